@@ -1,0 +1,25 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+// Reads lines from a file descriptor through a buffer of its own. Before it
+// has to wait for more input it flushes `output`, so a prompt shows at a
+// terminal while a piped script costs no flush per line.
+class LineReader {
+ public:
+  LineReader(int fd, std::ostream& output) : fd(fd), output(output) {}
+
+  // The next line, without its "\n", into line. A last line without "\n"
+  // counts. Returns false at the end of input or on a read error.
+  bool readLine(std::string& line);
+
+ private:
+  bool fill();
+
+  int fd;
+  std::ostream& output;
+  std::string buffer;
+  size_t start = 0;
+  bool ended = false;
+};

@@ -1,0 +1,159 @@
+#include <iostream>
+#include <vector>
+
+#include "parser/Evaluate.h"
+#include "parser/Exit.h"
+#include "parser/Parser.h"
+#include "parser/ParserMessages.h"
+#include "storage/Messages.h"
+
+namespace {
+
+Relation emptyResult() {
+  return Relation("TEMP");
+}
+
+// '+', '-' or '*' for an operator token, '\0' for any other.
+char operatorOf(const std::string& token) {
+  if (token == "+" || token == "-" || token == "*") {
+    return token[0];
+  }
+  return '\0';
+}
+
+Relation apply(char op, const Relation& left, const Relation& right, const DBEngine& engine) {
+  switch (op) {
+    case '+':
+      return engine.setUnion(left, right);
+    case '-':
+      return engine.setDiff(left, right);
+    default:
+      return engine.crossProduct(left, right);
+  }
+}
+
+// An operator whose right operand, a parenthesised expression, is still
+// being evaluated.
+struct PendingOperator {
+  const Relation* left;
+  char op;
+};
+
+// The left operand at the cursor: a table name, or "(" and a table name.
+// Consumes what it reads. A name after "(" that no table bears is reported
+// and yields nullptr.
+const Relation* readLeftOperand(TokenCursor& cursor, const DBEngine& engine) {
+  if (const Relation* table = engine.findTable(cursor.peek())) {
+    cursor.skip();
+    return table;
+  }
+  if (!cursor.take("(")) {
+    return nullptr;
+  }
+  const Relation* table = engine.findTable(cursor.peek());
+  if (table == nullptr) {
+    std::cout << kNoSuchRelation;
+  }
+  cursor.skip();
+  return table;
+}
+
+// One operator per level, with a parenthesised expression allowed as the
+// right operand: 'L op S', or 'L op ( ... )', where L is a table name or
+// "(" and a table name. The levels are walked inward first, each left operand
+// fetched on the way in, and the operators applied on the way out, innermost
+// first, so messages come in the order of a recursive evaluation.
+Relation evaluateBinary(TokenCursor& cursor, const DBEngine& engine) {
+  std::vector<PendingOperator> pending;
+  size_t outerRemaining = 0;
+  Relation result = emptyResult();
+  for (;;) {
+    const Relation* left = readLeftOperand(cursor, engine);
+    if (left == nullptr) {
+      break;
+    }
+    char op = operatorOf(cursor.peek());
+    if (op == '\0') {
+      break;
+    }
+    cursor.skip();
+    if (const Relation* right = engine.findTable(cursor.peek())) {
+      result = apply(op, *left, *right, engine);
+      break;
+    }
+    if (!cursor.is("(")) {
+      break;
+    }
+    if (pending.empty()) {
+      outerRemaining = cursor.offset();
+    }
+    pending.push_back({left, op});
+  }
+  if (!pending.empty()) {
+    // Each level leaves its list at its own right operand's "(".
+    cursor.seek(outerRemaining);
+  }
+  while (!pending.empty()) {
+    PendingOperator level = pending.back();
+    pending.pop_back();
+    result = apply(level.op, *level.left, result, engine);
+  }
+  return result;
+}
+
+// 'project ( names ) R' or 'project ( names ) ( ... )'.
+Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine) {
+  cursor.skip();
+  if (!cursor.take("(")) {
+    std::cout << kProjectionSyntax;
+    exitProcess(1);
+  }
+  std::vector<std::string> names;
+  while (!cursor.is(")")) {
+    if (cursor.atEnd()) {
+      std::cout << kProjectionSyntax;
+      exitProcess(1);
+    }
+    names.push_back(cursor.next());
+  }
+  cursor.skip();
+  if (const Relation* table = engine.findTable(cursor.peek())) {
+    cursor.skip();
+    return engine.projection(std::move(names), *table);
+  }
+  if (cursor.is("(")) {
+    return engine.projection(std::move(names), evaluateBinary(cursor, engine));
+  }
+  return emptyResult();
+}
+
+}  // namespace
+
+Relation evaluate(TokenCursor& cursor, DBEngine& engine) {
+  const std::string& first = cursor.peek();
+  if (first == "select" || first == "rename") {
+    return emptyResult();
+  }
+  if (first == "project") {
+    return evaluateProjection(cursor, engine);
+  }
+  if (engine.isRelation(first) || first == "(") {
+    return evaluateBinary(cursor, engine);
+  }
+  return emptyResult();
+}
+
+ExpressionResult expression(TokenList tokens, DBEngine& engine) {
+  TokenCursor cursor(tokens);
+  Relation table = evaluate(cursor, engine);
+  return {cursor.rest(), std::move(table)};
+}
+
+TokenList query(TokenList tokens, DBEngine& engine) {
+  PRelation target(tokens.front());
+  TokenCursor cursor(tokens, 2);
+  Relation table = evaluate(cursor, engine);
+  table.setTableName(target.getName());
+  engine.createTable(std::move(table));
+  return cursor.rest();
+}

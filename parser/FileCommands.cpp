@@ -1,0 +1,103 @@
+// SHOW, SAVE, OPEN and CLOSE.
+#include <algorithm>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "parser/Evaluate.h"
+#include "parser/Parser.h"
+#include "parser/ParserMessages.h"
+#include "parser/TokenCursor.h"
+#include "storage/DatabaseFile.h"
+
+namespace {
+
+constexpr size_t kMaxOpenDepth = 64;
+
+// The files whose replay is under way, outermost first. OPEN of one of them
+// again would replay without end.
+std::vector<FileIdentity>& filesBeingReplayed() {
+  static std::vector<FileIdentity> files;
+  return files;
+}
+
+class ReplayGuard {
+ public:
+  explicit ReplayGuard(FileIdentity file) { filesBeingReplayed().push_back(file); }
+  ~ReplayGuard() { filesBeingReplayed().pop_back(); }
+  ReplayGuard(const ReplayGuard&) = delete;
+  ReplayGuard& operator=(const ReplayGuard&) = delete;
+};
+
+TokenList withoutFirst(TokenList tokens) {
+  tokens.erase(tokens.begin());
+  return tokens;
+}
+
+// Calls parse for each line of text, as read line by line: a last line
+// without an end of line counts, a final end of line starts no new line.
+void replayLines(const std::string& text, DBEngine& engine) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    parse(text.substr(start, end - start), engine);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+TokenList showCMD(TokenList tokens, DBEngine& engine) {
+  if (const Relation* table = engine.findTable(tokens.front())) {
+    table->display();
+    return withoutFirst(std::move(tokens));
+  }
+  TokenCursor cursor(tokens);
+  evaluate(cursor, engine).display();
+  return tokens;
+}
+
+TokenList saveCMD(TokenList tokens, DBEngine& engine) {
+  if (tokens.size() > 2) {
+    std::cout << kSyntaxError;
+  }
+  if (!engine.save(tokens.front())) {
+    std::cout << kSaveFailed;
+  }
+  return withoutFirst(std::move(tokens));
+}
+
+TokenList openCMD(TokenList tokens, DBEngine& engine) {
+  if (tokens.size() > 2) {
+    std::cout << kSyntaxError;
+  }
+  std::string text;
+  FileIdentity file;
+  if (!readWholeFile(tokens.front() + ".txt", text, file)) {
+    std::cout << kOpenFailed;
+    return tokens;
+  }
+  std::vector<FileIdentity>& replaying = filesBeingReplayed();
+  if (std::find(replaying.begin(), replaying.end(), file) != replaying.end()) {
+    std::cout << kOpenCycle;
+    return tokens;
+  }
+  if (replaying.size() >= kMaxOpenDepth) {
+    std::cout << kOpenTooDeep;
+    return tokens;
+  }
+  ReplayGuard guard(file);
+  replayLines(text, engine);
+  return tokens;
+}
+
+TokenList closeCMD(TokenList tokens, DBEngine& engine) {
+  if (tokens.size() > 3) {
+    std::cout << kSyntaxError;
+  }
+  engine.deleteRelation(tokens.front());
+  return withoutFirst(std::move(tokens));
+}

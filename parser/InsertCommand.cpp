@@ -1,0 +1,112 @@
+#include <iostream>
+#include <vector>
+
+#include "parser/Evaluate.h"
+#include "parser/Exit.h"
+#include "parser/Parser.h"
+#include "parser/ParserMessages.h"
+#include "parser/TokenCursor.h"
+#include "storage/Messages.h"
+
+namespace {
+
+bool isQuoted(const std::string& token) {
+  return !token.empty() && token.front() == '"';
+}
+
+// The text of a quoted token: after its first character and before its last
+// double quote, or all after the first character when it has no other.
+std::string unquote(const std::string& token) {
+  size_t last = token.rfind('"');
+  return last == 0 ? token.substr(1) : token.substr(1, last - 1);
+}
+
+// Writes kValuesShouldBe and each column's type on a line of its own, then
+// ends the process with status 1.
+[[noreturn]] void listTypesAndExit(const Relation& table) {
+  std::cout << kValuesShouldBe;
+  for (const Attribute& column : table.columns()) {
+    std::cout << column.displayType() << '\n';
+  }
+  exitProcess(1);
+}
+
+// '( v1 , v2 ... )' checked against the columns of table; each value may be
+// followed by ",". A wrong type or a value too many ends the process. An
+// INTEGER column takes any unquoted token, the final ";" too; a list that then
+// needs a token more is reported and inserts nothing.
+TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine& engine) {
+  std::vector<std::string> values;
+  values.reserve(table.columns().size());
+  for (const Attribute& column : table.columns()) {
+    if (cursor.atEnd()) {
+      std::cout << kTooFewValues;
+      return cursor.rest();
+    }
+    const std::string& token = cursor.peek();
+    if (column.typeText() == "INTEGER") {
+      if (isQuoted(token)) {
+        std::cout << kInsertedString;
+        listTypesAndExit(table);
+      }
+      values.push_back(token);
+    } else {
+      if (!isQuoted(token)) {
+        std::cout << kInsertedInteger;
+        listTypesAndExit(table);
+      }
+      values.push_back(unquote(token));
+    }
+    cursor.skip();
+    cursor.take(",");
+  }
+  if (!cursor.is(")")) {
+    if (cursor.atEnd()) {
+      std::cout << kTooFewValues;
+      return cursor.rest();
+    }
+    std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
+    listTypesAndExit(table);
+  }
+  engine.insertValues(table.getTableName(), std::move(values));
+  cursor.skip();
+  return cursor.rest();
+}
+
+}  // namespace
+
+TokenList insertCMD(TokenList tokens, DBEngine& engine) {
+  TokenCursor cursor(tokens);
+  if (!cursor.take("INTO")) {
+    std::cout << kSyntaxError1;
+    return cursor.rest();
+  }
+  if (cursor.atStatementEnd()) {
+    std::cout << kNoTableName;
+    return cursor.rest();
+  }
+  PRelation name(cursor.next());
+  const Relation* table = engine.findTable(name.getName());
+  if (table == nullptr) {
+    std::cout << kNoSuchRelation;
+  }
+  if (!cursor.is("VALUES") || cursor.peek(1) != "FROM") {
+    std::cout << kSyntaxError2;
+    return cursor.rest();
+  }
+  cursor.skip();
+  cursor.skip();
+  if (cursor.take("(")) {
+    if (table == nullptr) {
+      return cursor.rest();  // no table of that name: insert nowhere
+    }
+    return insertValuesForm(cursor, *table, engine);
+  }
+  if (cursor.take("RELATION")) {
+    Relation result = evaluate(cursor, engine);
+    engine.createTable(std::move(result));
+    return cursor.rest();
+  }
+  std::cout << kSyntaxError3 << kSyntaxError2;
+  return cursor.rest();
+}

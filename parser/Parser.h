@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "parser/ParseRecords.h"
+#include "storage/DBEngine.h"
+
+using TokenList = std::vector<std::string>;
+
+// The whitespace-separated tokens of line, in order. No token is empty.
+TokenList tokenize(const std::string& line);
+
+// Logs line in the engine's command log, then dispatches its tokens. Typed
+// and replayed lines alike come through here.
+void parse(std::string line, DBEngine& engine);
+
+// Dispatches one statement: a command by its keyword, or a query by its
+// second token "<-". May end the process (EXIT, or an invalid statement).
+void par_line(TokenList tokens, DBEngine& engine);
+
+// Prints "TokenList: " and then each token on a line of its own.
+void displayTokenList(const TokenList& tokens);
+
+// An expression's value: the tokens it left, and its table.
+using ExpressionResult = std::pair<TokenList, Relation>;
+
+// Evaluates the relational-algebra expression at the front of tokens.
+ExpressionResult expression(TokenList tokens, DBEngine& engine);
+
+// Statement handlers. Each receives the statement's tokens after its keyword
+// (a query: the whole statement), whose last token is ";", and returns the
+// tokens it did not consume.
+TokenList query(TokenList tokens, DBEngine& engine);
+TokenList createCMD(TokenList tokens, DBEngine& engine);
+TokenList insertCMD(TokenList tokens, DBEngine& engine);
+TokenList updateCMD(TokenList tokens, DBEngine& engine);
+TokenList deleteCMD(TokenList tokens, DBEngine& engine);
+TokenList showCMD(TokenList tokens, DBEngine& engine);
+TokenList saveCMD(TokenList tokens, DBEngine& engine);
+TokenList openCMD(TokenList tokens, DBEngine& engine);
+TokenList closeCMD(TokenList tokens, DBEngine& engine);
+// Ends the process with status 0; never returns.
+[[noreturn]] TokenList exitCMD(TokenList tokens, DBEngine& engine);

@@ -1,0 +1,51 @@
+#pragma once
+
+// The fixed texts of the command language. Every one ends its line, except
+// where a comment says otherwise.
+
+inline constexpr const char* kMissingSemicolon = "ERROR! missing semicolon \n";
+inline constexpr const char* kNotACommand = "Not a valid command or query.\n";
+// Followed by the keyword and an end of line.
+inline constexpr const char* kEchoLine =
+    "\nPassing the following arguments to dbEngine: \nCommand: ";
+inline constexpr const char* kPassingQuery = "Passing query to dbEngine.\n";
+inline constexpr const char* kProjectionSyntax = "Projection syntax incorrect.\n";
+
+inline constexpr const char* kSyntaxError = "Syntax error!\n";
+inline constexpr const char* kSyntaxError1 = "Syntax error! 1\n";
+inline constexpr const char* kSyntaxError2 = "Syntax error! 2\n";
+inline constexpr const char* kSyntaxError3 = "Syntax error! 3\n";
+inline constexpr const char* kNoTableName =
+    "Syntax error! the statement ends before the table name.\n";
+inline constexpr const char* kColumnListOpen =
+    "Syntax error! the column list is not closed before the end of the statement.\n";
+inline constexpr const char* kKeyListOpen =
+    "Syntax error! the key list is not closed before the end of the statement.\n";
+inline constexpr const char* kCommaBeforeClose =
+    "Syntax error! a comma stands directly before a closing parenthesis.\n";
+inline constexpr const char* kNoTypeLength =
+    "Syntax error! a type other than INTEGER needs a length in parentheses, as in VARCHAR(20).\n";
+inline constexpr const char* kSetListOpen =
+    "Syntax error! the SET list is not closed before the end of the statement.\n";
+inline constexpr const char* kNoAssignedValue = "Syntax error! a value is missing after \"=\".\n";
+
+inline constexpr const char* kInsertedInteger =
+    "Incorrect type matching. Tried to insert integer.\n";
+inline constexpr const char* kInsertedString = "Incorrect type matching. Tried to insert string.\n";
+// Followed by the column count, kTooManyValuesEnd and the listing.
+inline constexpr const char* kTooManyValues = "Too many values trying to be inserted. Only insert ";
+// Does not end the line: the listing continues it.
+inline constexpr const char* kTooManyValuesEnd = " values.";
+// Does not end the line: the first column's type continues it.
+inline constexpr const char* kValuesShouldBe = "The values should be: ";
+inline constexpr const char* kTooFewValues =
+    "Syntax error! the value list runs past the end of the statement.\n";
+
+inline constexpr const char* kSaveFailed =
+    "Failure to save: the database file could not be written.\n";
+inline constexpr const char* kOpenFailed =
+    "Failure to open: the database file could not be read.\n";
+inline constexpr const char* kOpenCycle =
+    "Failure to open: the database file is already being replayed.\n";
+inline constexpr const char* kOpenTooDeep =
+    "Failure to open: database files are nested too deeply.\n";

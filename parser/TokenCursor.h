@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads a statement's tokens from the front without copying them. Past the
+// last token it sees "", which no token equals, so no read can run past the
+// list.
+class TokenCursor {
+ public:
+  explicit TokenCursor(const std::vector<std::string>& tokens, size_t position = 0)
+      : tokens(&tokens), position(position) {}
+
+  bool atEnd() const { return position >= tokens->size(); }
+  // Whether the current token is the statement's final ";" or beyond it.
+  bool atStatementEnd() const { return position + 1 >= tokens->size(); }
+  // The current token, or `ahead` tokens further; "" past the end.
+  const std::string& peek(size_t ahead = 0) const {
+    static const std::string kNone;
+    return position + ahead < tokens->size() ? (*tokens)[position + ahead] : kNone;
+  }
+  bool is(std::string_view text) const { return !atEnd() && peek() == text; }
+  // Consumes the current token when it equals text.
+  bool take(std::string_view text) {
+    if (!is(text)) {
+      return false;
+    }
+    ++position;
+    return true;
+  }
+  // The current token ("" past the end), consumed.
+  const std::string& next() {
+    const std::string& token = peek();
+    skip();
+    return token;
+  }
+  void skip() {
+    if (!atEnd()) {
+      ++position;
+    }
+  }
+  size_t offset() const { return position; }
+  void seek(size_t newPosition) { position = newPosition; }
+  size_t remaining() const { return atEnd() ? 0 : tokens->size() - position; }
+  // A copy of the tokens not yet consumed.
+  std::vector<std::string> rest() const {
+    return atEnd() ? std::vector<std::string>{}
+                   : std::vector<std::string>(tokens->begin() + static_cast<long>(position),
+                                              tokens->end());
+  }
+
+ private:
+  const std::vector<std::string>* tokens;
+  size_t position;
+};

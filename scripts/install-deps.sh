@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs from Debian's packages whatever a fresh machine lacks for building
+# and testing. Does nothing when everything is there.
+set -euo pipefail
+needed=()
+for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang-format python3; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || needed+=("$pkg")
+done
+command -v python3 >/dev/null 2>&1 || needed+=(python3)
+if ((${#needed[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${needed[@]}"
+fi

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One column: a name, a declared type and length, a key flag and its values.
+// Every value is text whatever the declared type; `size` always equals the
+// number of values.
+class Attribute {
+ public:
+  // A column named "" of type "" with length 0.
+  Attribute() = default;
+  // A column of declared length 20.
+  Attribute(std::string name, std::string type, bool key);
+  Attribute(std::string name, std::string type, bool key, int32_t length);
+
+  // Appends value as the column's new last value.
+  void addCell(std::string value);
+  // Removes the value at position; later values move up. position must exist.
+  void removeCell(int32_t position);
+  // The value at position, which must exist.
+  std::string operator[](int32_t position) const;
+  // The value at position without a copy; position must exist.
+  const std::string& cell(int32_t position) const { return values[position]; }
+  std::vector<std::string> getValues() const { return values; }
+  // Reserves room for count values in all.
+  void reserveCells(size_t count) { values.reserve(count); }
+
+  std::string getName() const { return name; }
+  void setName(std::string newName) { name = std::move(newName); }
+  std::string getType() const { return type; }
+  // The declared type without copies, for hot paths.
+  const std::string& typeText() const { return type; }
+  const std::string& nameText() const { return name; }
+  bool isKey() const { return key; }
+  int32_t getSize() const { return size; }
+  int32_t getLength() const { return length; }
+
+  // The type as displayed and listed: "VARCHAR" exactly gains "(length)".
+  std::string displayType() const;
+  // Writes the column to standard output.
+  void display() const;
+  // A column with this one's name, type, key flag and length and no values.
+  Attribute emptyCopy() const { return Attribute(name, type, key, length); }
+  // Removes every value; name, type, key and length stay.
+  void clearAllValues();
+
+ private:
+  std::vector<std::string> values;
+  std::string name;
+  std::string type;
+  bool key = false;
+  int32_t size = 0;
+  int32_t length = 0;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "storage/Attribute.h"
+#include "storage/CommandLog.h"
+#include "storage/Relation.h"
+
+// The one database of a run: the catalog of tables, in the order they were
+// added (names may repeat; a lookup finds the first), and the command log.
+// It also carries the relational operators, which read none of its state.
+class DBEngine {
+ public:
+  DBEngine() = default;
+
+  // Each appends a new table; none looks at the names already present.
+  void createTable(std::string name);
+  void createTable(std::string name, std::vector<Attribute> attributes);
+  void createTable(Relation table);
+
+  // Appends the row to every table named `name`; each such table of another
+  // width writes kInsertSizesDiffer (no end of line) and stays unchanged.
+  void insertValues(const std::string& name, std::vector<std::string> values);
+  // Appends line to the command log unchanged.
+  void storeCommands(std::string_view line) { commands.append(line); }
+  const CommandLog& commandLog() const { return commands; }
+  // Removes every table named `name`; the rest keep their order.
+  void deleteRelation(const std::string& name);
+
+  std::vector<Relation> getRelations() const { return relations; }
+  bool isRelation(const std::string& name) const { return findTable(name) != nullptr; }
+  // The first table named `name`, or nullptr; writes nothing.
+  const Relation* findTable(const std::string& name) const;
+  // The first table named `name`. When there is none, writes kNoSuchRelation
+  // (no end of line) and returns the catalog's first table, or an empty table
+  // without columns when the catalog is empty. Valid until the catalog next
+  // gains or loses a table. Rows may be changed through it, not the name.
+  Relation& getTableFromName(const std::string& name);
+
+  // Relational operators. Each result is a new table; operands are not changed.
+  Relation setUnion(Relation first, const Relation& second) const;
+  Relation setDiff(Relation first, const Relation& second) const;
+  Relation crossProduct(const Relation& first, const Relation& second) const;
+  Relation projection(std::vector<std::string> names, const Relation& table) const;
+  void rename(Relation& table, std::vector<std::string> oldNames,
+              std::vector<std::string> newNames) const;
+  Relation selection(std::string attributeName, std::string value, const Relation& table) const;
+
+  // Writes the database file name + ".txt": the log less its last entry and
+  // less the SAVE, SHOW, OPEN and CLOSE statements. The old file stays whole
+  // unless the new one was written completely. Returns false when it could not.
+  [[nodiscard]] bool save(std::string name) const;
+  // Writes every log entry to "savefile.txt". Returns false when it could not.
+  [[nodiscard]] bool save() const;
+
+ private:
+  void indexTable(size_t position);
+  void rebuildIndex();
+
+  std::vector<Relation> relations;
+  CommandLog commands;
+  // Positions in `relations` of the tables of each name, in catalog order.
+  std::unordered_map<std::string, std::vector<size_t>> positionsByName;
+  Relation missingTable{"TEMP"};
+};

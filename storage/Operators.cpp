@@ -1,0 +1,235 @@
+// The relational operators of DBEngine. Union and difference find equal rows
+// by hashing, so they take time linear in the rows of both operands.
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "storage/Condition.h"
+#include "storage/DBEngine.h"
+#include "storage/Messages.h"
+
+namespace {
+
+size_t rowHash(const Relation& table, int32_t row) {
+  size_t hash = 0;
+  for (const Attribute& column : table.columns()) {
+    size_t cell = std::hash<std::string_view>{}(column.cell(row));
+    hash ^= cell + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+  }
+  return hash;
+}
+
+// Row i of a and row j of b, tables with the same number of columns.
+bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
+  const std::vector<Attribute>& left = a.columns();
+  const std::vector<Attribute>& right = b.columns();
+  for (size_t c = 0; c < left.size(); ++c) {
+    if (left[c].cell(i) != right[c].cell(j)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A set of distinct rows of one table, held as row positions in an open
+// addressing table. The table may grow while indexed.
+class RowSet {
+ public:
+  RowSet(const Relation& table, size_t expectedRows) : table(table) {
+    size_t capacity = 16;
+    while (capacity < expectedRows * 2) {
+      capacity *= 2;
+    }
+    slots.assign(capacity, Slot{});
+  }
+
+  // Whether row `row` of other equals a row in the set.
+  bool contains(const Relation& other, int32_t row, size_t hash) const {
+    for (size_t i = hash & mask(); slots[i].row != kEmpty; i = (i + 1) & mask()) {
+      if (slots[i].hash == hash && rowsEqual(table, slots[i].row, other, row)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Adds row `row` of the indexed table, known not to be in the set yet.
+  void add(int32_t row, size_t hash) {
+    if ((count + 1) * 2 > slots.size()) {
+      grow();
+    }
+    place(Slot{hash, row});
+    ++count;
+  }
+
+ private:
+  static constexpr int32_t kEmpty = -1;
+  struct Slot {
+    size_t hash = 0;
+    int32_t row = kEmpty;
+  };
+
+  size_t mask() const { return slots.size() - 1; }
+
+  void place(Slot slot) {
+    size_t i = slot.hash & mask();
+    while (slots[i].row != kEmpty) {
+      i = (i + 1) & mask();
+    }
+    slots[i] = slot;
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots.size() * 2, Slot{});
+    old.swap(slots);
+    for (const Slot& slot : old) {
+      if (slot.row != kEmpty) {
+        place(slot);
+      }
+    }
+  }
+
+  const Relation& table;
+  std::vector<Slot> slots;
+  size_t count = 0;
+};
+
+}  // namespace
+
+Relation DBEngine::setUnion(Relation first, const Relation& second) const {
+  if (!first.hasSameAttributeNames(second)) {
+    std::cout << kUnionIncompatible;
+    return first;
+  }
+  Relation result = std::move(first);
+  result.setTableName("TEMP");
+  const int32_t firstRows = result.rowCount();
+  const int32_t secondRows = second.rowCount();
+  RowSet seen(result, static_cast<size_t>(firstRows) + secondRows);
+  for (int32_t row = 0; row < firstRows; ++row) {
+    size_t hash = rowHash(result, row);
+    if (!seen.contains(result, row, hash)) {
+      seen.add(row, hash);
+    }
+  }
+  for (int32_t row = 0; row < secondRows; ++row) {
+    size_t hash = rowHash(second, row);
+    if (!seen.contains(second, row, hash)) {
+      result.appendRowFrom(second, row);
+      seen.add(result.rowCount() - 1, hash);
+    }
+  }
+  return result;
+}
+
+Relation DBEngine::setDiff(Relation first, const Relation& second) const {
+  if (!first.hasSameAttributeNames(second)) {
+    std::cout << kDiffIncompatible;
+    return first;
+  }
+  const int32_t secondRows = second.rowCount();
+  RowSet removed(second, static_cast<size_t>(secondRows));
+  for (int32_t row = 0; row < secondRows; ++row) {
+    size_t hash = rowHash(second, row);
+    if (!removed.contains(second, row, hash)) {
+      removed.add(row, hash);
+    }
+  }
+  Relation result = first.emptyCopy("TEMP");
+  const int32_t firstRows = first.rowCount();
+  for (int32_t row = 0; row < firstRows; ++row) {
+    if (!removed.contains(first, row, rowHash(first, row))) {
+      result.appendRowFrom(first, row);
+    }
+  }
+  return result;
+}
+
+Relation DBEngine::crossProduct(const Relation& first, const Relation& second) const {
+  const int64_t n = first.rowCount();
+  const int64_t m = second.rowCount();
+  if (n * m > std::numeric_limits<int32_t>::max()) {
+    std::cout << kCrossTooLarge;
+    return Relation("TEMP");
+  }
+  std::vector<Attribute> columns;
+  columns.reserve(first.columns().size() + second.columns().size());
+  const size_t rows = static_cast<size_t>(n * m);
+  for (const Attribute& column : first.columns()) {
+    Attribute& to = columns.emplace_back(column.emptyCopy());
+    to.reserveCells(rows);
+    for (int64_t k = 0; k < n; ++k) {
+      for (int64_t l = 0; l < m; ++l) {
+        to.addCell(column.cell(static_cast<int32_t>(k)));
+      }
+    }
+  }
+  for (const Attribute& column : second.columns()) {
+    Attribute& to = columns.emplace_back(column.emptyCopy());
+    to.reserveCells(rows);
+    for (int64_t k = 0; k < n; ++k) {
+      for (int64_t l = 0; l < m; ++l) {
+        to.addCell(column.cell(static_cast<int32_t>(l)));
+      }
+    }
+  }
+  return Relation("TEMP", std::move(columns));
+}
+
+Relation DBEngine::projection(std::vector<std::string> names, const Relation& table) const {
+  // Positions of the columns of each name, in column order.
+  std::unordered_map<std::string_view, std::vector<size_t>> byName;
+  const std::vector<Attribute>& source = table.columns();
+  for (size_t i = 0; i < source.size(); ++i) {
+    byName[source[i].nameText()].push_back(i);
+  }
+  std::vector<Attribute> columns;
+  for (const std::string& name : names) {
+    auto found = byName.find(name);
+    if (found == byName.end()) {
+      continue;
+    }
+    for (size_t position : found->second) {
+      columns.push_back(source[position]);
+    }
+  }
+  return Relation(table.getTableName() + " Projection", std::move(columns));
+}
+
+void DBEngine::rename(Relation& table, std::vector<std::string> oldNames,
+                      std::vector<std::string> newNames) const {
+  if (oldNames.size() != newNames.size()) {
+    std::cout << kRenameCountsDiffer;
+    return;
+  }
+  if (oldNames != table.getAttributeNames()) {
+    std::cout << kRenameNamesDiffer;
+    return;
+  }
+  // Each step renames the first column that bears the old name at that
+  // moment, so later steps see the names given by earlier ones. Keeping the
+  // positions of each current name ordered makes every step cheap; the old
+  // names always match some column, so no step can miss.
+  std::unordered_map<std::string, std::set<size_t>> positions;
+  for (size_t i = 0; i < oldNames.size(); ++i) {
+    positions[oldNames[i]].insert(i);
+  }
+  for (size_t i = 0; i < oldNames.size(); ++i) {
+    std::set<size_t>& bearers = positions[oldNames[i]];
+    size_t column = *bearers.begin();
+    bearers.erase(bearers.begin());
+    positions[newNames[i]].insert(column);
+    table.setAttributeName(column, std::move(newNames[i]));
+  }
+}
+
+Relation DBEngine::selection(std::string attributeName, std::string value,
+                             const Relation& table) const {
+  return equality(std::move(attributeName), std::move(value), table);
+}

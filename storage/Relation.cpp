@@ -1,0 +1,154 @@
+#include "storage/Relation.h"
+
+#include <iostream>
+#include <utility>
+
+#include "storage/Messages.h"
+
+Relation::Relation(std::string tableName) : tableName(std::move(tableName)) {}
+
+Relation::Relation(std::string tableName, std::vector<Attribute> attributes)
+    : tableName(std::move(tableName)),
+      attributes(std::move(attributes)),
+      size(static_cast<int32_t>(this->attributes.size())) {}
+
+void Relation::insertAttributes(std::vector<Attribute> more) {
+  for (Attribute& column : more) {
+    attributes.push_back(std::move(column));
+  }
+  size = static_cast<int32_t>(attributes.size());
+}
+
+std::vector<std::string> Relation::getTuple(int32_t row) const {
+  std::vector<std::string> tuple;
+  tuple.reserve(attributes.size());
+  for (const Attribute& column : attributes) {
+    tuple.push_back(column.cell(row));
+  }
+  return tuple;
+}
+
+std::vector<std::string> Relation::getAttributeNames() const {
+  std::vector<std::string> names;
+  names.reserve(size);
+  for (int32_t i = 0; i < size; ++i) {
+    names.push_back(attributes[i].nameText());
+  }
+  return names;
+}
+
+bool Relation::hasSameAttributeNames(const Relation& other) const {
+  if (size != other.size) {
+    return false;
+  }
+  for (int32_t i = 0; i < size; ++i) {
+    if (attributes[i].nameText() != other.attributes[i].nameText()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const Attribute* Relation::getAttributeByName(const std::string& name) const {
+  for (int32_t i = 0; i < size; ++i) {
+    if (attributes[i].nameText() == name) {
+      return &attributes[i];
+    }
+  }
+  std::cout << kNoSuchAttribute;
+  return nullptr;
+}
+
+Attribute* Relation::getAttributeByName(const std::string& name) {
+  return const_cast<Attribute*>(std::as_const(*this).getAttributeByName(name));
+}
+
+void Relation::renameAttribute(const std::string& oldName, std::string newName) {
+  if (Attribute* column = getAttributeByName(oldName)) {
+    column->setName(std::move(newName));
+  }
+}
+
+int32_t Relation::rowCount() const {
+  return attributes.empty() ? 0 : attributes[0].getSize();
+}
+
+void Relation::display() const {
+  std::ostream& out = std::cout;
+  out << kTableRule << tableName << '\n';
+  for (const Attribute& column : attributes) {
+    column.display();
+  }
+  out << kTableRule;
+}
+
+void Relation::insertTuple(std::vector<std::string> values) {
+  if (values.size() != static_cast<size_t>(size)) {
+    std::cout << kInsertSizesDiffer;
+    return;
+  }
+  for (int32_t i = 0; i < size; ++i) {
+    attributes[i].addCell(std::move(values[i]));
+  }
+}
+
+void Relation::insertFromRelation(Relation other) {
+  if (other.size != size) {
+    std::cout << kInsertSizesDiffer;
+    return;
+  }
+  if (!hasSameAttributeNames(other)) {
+    std::cout << kInsertAttributesDiffer;
+    return;
+  }
+  for (int32_t i = 0; i < size; ++i) {
+    const Attribute& from = other.attributes[i];
+    attributes[i].reserveCells(static_cast<size_t>(attributes[i].getSize()) + from.getSize());
+    for (int32_t row = 0; row < from.getSize(); ++row) {
+      attributes[i].addCell(from.cell(row));
+    }
+  }
+}
+
+void Relation::removeTuple(int32_t row) {
+  bool valid = row >= 0;
+  for (const Attribute& column : attributes) {
+    valid = valid && row < column.getSize();
+  }
+  if (!valid || attributes.empty()) {
+    std::cout << kDeleteOutOfBounds;
+    return;
+  }
+  for (Attribute& column : attributes) {
+    column.removeCell(row);
+  }
+}
+
+void Relation::removeFromTuple(int32_t column, int32_t row) {
+  if (column < 0 || column >= size || row < 0 || row >= attributes[column].getSize()) {
+    std::cout << kDeleteOutOfBounds;
+    return;
+  }
+  attributes[column].removeCell(row);
+}
+
+Relation Relation::emptyCopy(std::string name) const {
+  std::vector<Attribute> empty;
+  empty.reserve(attributes.size());
+  for (const Attribute& column : attributes) {
+    empty.push_back(column.emptyCopy());
+  }
+  return Relation(std::move(name), std::move(empty));
+}
+
+void Relation::reserveRows(size_t rows) {
+  for (Attribute& column : attributes) {
+    column.reserveCells(rows);
+  }
+}
+
+void Relation::appendRowFrom(const Relation& source, int32_t row) {
+  for (int32_t i = 0; i < size; ++i) {
+    attributes[i].addCell(source.attributes[i].cell(row));
+  }
+}

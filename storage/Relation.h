@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "storage/Attribute.h"
+
+// One table: a name and an ordered list of columns. Row i is the i-th value of
+// every column. `size` always equals the number of columns.
+class Relation {
+ public:
+  explicit Relation(std::string tableName);
+  Relation(std::string tableName, std::vector<Attribute> attributes);
+
+  // Appends the given columns after the existing ones.
+  void insertAttributes(std::vector<Attribute> attributes);
+
+  std::string getTableName() const { return tableName; }
+  const std::string& nameText() const { return tableName; }
+  void setTableName(std::string newName) { tableName = std::move(newName); }
+
+  // The column at position, which must exist.
+  Attribute operator[](int32_t position) const { return attributes[position]; }
+  // The values of row `row` in column order; the row must exist in every column.
+  std::vector<std::string> getTuple(int32_t row) const;
+  std::vector<Attribute> getAttributes() const { return attributes; }
+  // The columns without a copy.
+  const std::vector<Attribute>& columns() const { return attributes; }
+  std::vector<std::string> getAttributeNames() const;
+  // Whether both tables have the same column names in the same order.
+  bool hasSameAttributeNames(const Relation& other) const;
+
+  // The first column named `name`. When there is none, writes kNoSuchAttribute
+  // (no end of line) and returns nullptr; the table is unchanged.
+  Attribute* getAttributeByName(const std::string& name);
+  const Attribute* getAttributeByName(const std::string& name) const;
+  // Renames the column that getAttributeByName(oldName) finds.
+  void renameAttribute(const std::string& oldName, std::string newName);
+  // Renames the column at position, which must exist.
+  void setAttributeName(size_t position, std::string newName) {
+    attributes[position].setName(std::move(newName));
+  }
+
+  // The number of columns.
+  int32_t getSize() const { return size; }
+  // The number of rows: the value count of the first column, 0 without columns.
+  int32_t rowCount() const;
+
+  // Writes the table to standard output.
+  void display() const;
+
+  // Appends one row. A row of another width writes kInsertSizesDiffer (no end
+  // of line) and changes nothing.
+  void insertTuple(std::vector<std::string> values);
+  // Appends every row of other, whose column names must equal this table's;
+  // otherwise writes kInsertSizesDiffer or kInsertAttributesDiffer (no end of
+  // line) and changes nothing.
+  void insertFromRelation(Relation other);
+  // Removes row `row` from every column; an invalid row writes
+  // kDeleteOutOfBounds and changes nothing.
+  void removeTuple(int32_t row);
+  // Removes one value from one column only; invalid positions write
+  // kDeleteOutOfBounds and change nothing.
+  void removeFromTuple(int32_t column, int32_t row);
+
+  // A table named `name` with this table's columns and no rows.
+  Relation emptyCopy(std::string name) const;
+  // Reserves room for rows rows in every column.
+  void reserveRows(size_t rows);
+  // Appends row `row` of source, whose columns line up with this table's.
+  void appendRowFrom(const Relation& source, int32_t row);
+
+ private:
+  std::string tableName;
+  std::vector<Attribute> attributes;
+  int32_t size = 0;
+};
