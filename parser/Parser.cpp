@@ -9,8 +9,16 @@
 
 namespace {
 
+constexpr std::array<bool, 256> kBlanks = [] {
+  std::array<bool, 256> blanks{};
+  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
+    blanks[c] = true;
+  }
+  return blanks;
+}();
+
 bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return kBlanks[static_cast<unsigned char>(c)];
 }
 
 using Handler = TokenList (*)(TokenList, DBEngine&);
@@ -36,19 +44,29 @@ constexpr std::array<Command, 9> kCommands{{
 }  // namespace
 
 TokenList tokenize(const std::string& line) {
+  const char* const end = line.data() + line.size();
+  size_t count = 0;
+  for (const char* c = line.data(); c != end;) {
+    while (c != end && isBlank(*c)) {
+      ++c;
+    }
+    count += c != end;
+    while (c != end && !isBlank(*c)) {
+      ++c;
+    }
+  }
   TokenList tokens;
-  size_t i = 0;
-  const size_t n = line.size();
-  while (i < n) {
-    while (i < n && isBlank(line[i])) {
-      ++i;
+  tokens.reserve(count);
+  for (const char* c = line.data(); c != end;) {
+    while (c != end && isBlank(*c)) {
+      ++c;
     }
-    size_t start = i;
-    while (i < n && !isBlank(line[i])) {
-      ++i;
+    const char* start = c;
+    while (c != end && !isBlank(*c)) {
+      ++c;
     }
-    if (i > start) {
-      tokens.emplace_back(line, start, i - start);
+    if (c != start) {
+      tokens.emplace_back(start, c);
     }
   }
   return tokens;
