@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,7 @@
 // list.
 class TokenCursor {
  public:
-  explicit TokenCursor(const std::vector<std::string>& tokens, size_t position = 0)
+  explicit TokenCursor(std::vector<std::string>& tokens, size_t position = 0)
       : tokens(&tokens), position(position) {}
 
   bool atEnd() const { return position >= tokens->size(); }
@@ -43,14 +44,16 @@ class TokenCursor {
   size_t offset() const { return position; }
   void seek(size_t newPosition) { position = newPosition; }
   size_t remaining() const { return atEnd() ? 0 : tokens->size() - position; }
-  // A copy of the tokens not yet consumed.
-  std::vector<std::string> rest() const {
-    return atEnd() ? std::vector<std::string>{}
-                   : std::vector<std::string>(tokens->begin() + static_cast<long>(position),
-                                              tokens->end());
+  // Hands over the tokens not yet consumed, moved out of the list the cursor
+  // reads, which is spent afterwards.
+  std::vector<std::string> rest() {
+    tokens->erase(tokens->begin(),
+                  tokens->begin() + static_cast<long>(std::min(position, tokens->size())));
+    position = 0;
+    return std::move(*tokens);
   }
 
  private:
-  const std::vector<std::string>* tokens;
+  std::vector<std::string>* tokens;
   size_t position;
 };

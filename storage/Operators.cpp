@@ -37,6 +37,22 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
   return true;
 }
 
+// Whether row `row` of other equals some row of table, compared one by one.
+bool containsRow(const Relation& table, const Relation& other, int32_t row) {
+  for (int32_t i = 0; i < table.rowCount(); ++i) {
+    if (rowsEqual(table, i, other, row)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Small operands are compared row by row: cheaper than building an index, and
+// the work stays bounded.
+bool isSmall(int32_t firstRows, int32_t secondRows) {
+  return firstRows <= 8 && secondRows <= 8;
+}
+
 // A set of distinct rows of one table, held as row positions in an open
 // addressing table. The table may grow while indexed.
 class RowSet {
@@ -111,6 +127,14 @@ Relation DBEngine::setUnion(Relation first, const Relation& second) const {
   result.setTableName("TEMP");
   const int32_t firstRows = result.rowCount();
   const int32_t secondRows = second.rowCount();
+  if (isSmall(firstRows, secondRows)) {
+    for (int32_t row = 0; row < secondRows; ++row) {
+      if (!containsRow(result, second, row)) {
+        result.appendRowFrom(second, row);
+      }
+    }
+    return result;
+  }
   RowSet seen(result, static_cast<size_t>(firstRows) + secondRows);
   for (int32_t row = 0; row < firstRows; ++row) {
     size_t hash = rowHash(result, row);
@@ -133,7 +157,17 @@ Relation DBEngine::setDiff(Relation first, const Relation& second) const {
     std::cout << kDiffIncompatible;
     return first;
   }
+  Relation result = first.emptyCopy("TEMP");
+  const int32_t firstRows = first.rowCount();
   const int32_t secondRows = second.rowCount();
+  if (isSmall(firstRows, secondRows)) {
+    for (int32_t row = 0; row < firstRows; ++row) {
+      if (!containsRow(second, first, row)) {
+        result.appendRowFrom(first, row);
+      }
+    }
+    return result;
+  }
   RowSet removed(second, static_cast<size_t>(secondRows));
   for (int32_t row = 0; row < secondRows; ++row) {
     size_t hash = rowHash(second, row);
@@ -141,8 +175,6 @@ Relation DBEngine::setDiff(Relation first, const Relation& second) const {
       removed.add(row, hash);
     }
   }
-  Relation result = first.emptyCopy("TEMP");
-  const int32_t firstRows = first.rowCount();
   for (int32_t row = 0; row < firstRows; ++row) {
     if (!removed.contains(first, row, rowHash(first, row))) {
       result.appendRowFrom(first, row);
