@@ -75,6 +75,16 @@ class RowSet {
     return false;
   }
 
+  // Adds the rows the indexed table holds now.
+  void addEveryRow() {
+    for (int32_t row = 0; row < table.rowCount(); ++row) {
+      size_t hash = rowHash(table, row);
+      if (!contains(table, row, hash)) {
+        add(row, hash);
+      }
+    }
+  }
+
   // Adds row `row` of the indexed table, known not to be in the set yet.
   void add(int32_t row, size_t hash) {
     if ((count + 1) * 2 > slots.size()) {
@@ -136,12 +146,7 @@ Relation DBEngine::setUnion(Relation first, const Relation& second) const {
     return result;
   }
   RowSet seen(result, static_cast<size_t>(firstRows) + secondRows);
-  for (int32_t row = 0; row < firstRows; ++row) {
-    size_t hash = rowHash(result, row);
-    if (!seen.contains(result, row, hash)) {
-      seen.add(row, hash);
-    }
-  }
+  seen.addEveryRow();
   for (int32_t row = 0; row < secondRows; ++row) {
     size_t hash = rowHash(second, row);
     if (!seen.contains(second, row, hash)) {
@@ -169,12 +174,7 @@ Relation DBEngine::setDiff(Relation first, const Relation& second) const {
     return result;
   }
   RowSet removed(second, static_cast<size_t>(secondRows));
-  for (int32_t row = 0; row < secondRows; ++row) {
-    size_t hash = rowHash(second, row);
-    if (!removed.contains(second, row, hash)) {
-      removed.add(row, hash);
-    }
-  }
+  removed.addEveryRow();
   for (int32_t row = 0; row < firstRows; ++row) {
     if (!removed.contains(first, row, rowHash(first, row))) {
       result.appendRowFrom(first, row);
