@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Runs the sessions written in the documentation against the dbms binary.
+
+    check_sessions.py BINARY EXAMPLES_DIR DOCUMENT...
+    check_sessions.py --transcript BINARY EXAMPLES_DIR < input
+
+A session is a fenced block whose info string begins with "dbms":
+
+    ```dbms
+    Enter DBMS Commands: SHOW MoarFood ;
+
+    Passing the following arguments to dbEngine:
+    ...
+    Enter DBMS Commands:
+    ```
+
+It reads as a terminal shows it: every line typed by the user follows the
+prompt "Enter DBMS Commands: " on the prompt's line, everything else is what
+the shell printed. The typed lines are fed to the binary on standard input,
+and the binary's output, with each typed line put back after its prompt, must
+equal the block byte for byte. A prompt on the block's last line with nothing
+after it is the end of input. A block that begins with the prompt leaves out
+the start-up output before the first prompt; any other block shows it.
+
+Words after "dbms" in the info string:
+
+    status=N     the exit status (0 otherwise)
+
+A block fenced as ```file NAME right after a session holds the exact text
+that the session leaves in the file NAME.
+
+Each session runs in a fresh temporary directory that holds a copy of every
+*.txt file of EXAMPLES_DIR, so 'OPEN library ;' finds examples/library.txt.
+
+In a man page (a document ending in ".1") a session is the text between .EX
+and .EE after a line '.\\" dbms-session'; roff escapes are undone and the
+ends of lines are compared without trailing blanks, which roff drops.
+
+--transcript prints the transcript of the input read from standard input,
+for writing a new session.
+"""
+
+import difflib
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+PROMPT = "Enter DBMS Commands: "
+FENCE = re.compile(r"^(`{3,})(.*)$")
+
+
+class Session:
+    def __init__(self, where, text, status=0):
+        self.where = where
+        self.text = text
+        self.status = status
+        self.files = {}
+        self.loose = False
+
+
+def markdown_sessions(path):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    sessions = []
+    i = 0
+    last_block_was_session = False
+    while i < len(lines):
+        m = FENCE.match(lines[i])
+        if not m:
+            if lines[i].strip():
+                last_block_was_session = False
+            i += 1
+            continue
+        fence, info = m.group(1), m.group(2).split()
+        start = i + 1
+        i = start
+        while i < len(lines) and lines[i] != fence:
+            i += 1
+        if i == len(lines):
+            sys.exit(f"{path}:{start}: unclosed fenced block")
+        body = "\n".join(lines[start:i]) + "\n"
+        where = f"{path}:{start}"
+        i += 1
+        if info and info[0] == "dbms":
+            status = 0
+            for word in info[1:]:
+                key, _, value = word.partition("=")
+                if key != "status":
+                    sys.exit(f"{where}: unknown word {word!r} after dbms")
+                status = int(value)
+            sessions.append(Session(where, body, status))
+            last_block_was_session = True
+        elif info and info[0] == "file":
+            if not last_block_was_session or len(info) != 2:
+                sys.exit(f"{where}: a file block follows its session and names one file")
+            sessions[-1].files[info[1]] = body
+        else:
+            last_block_was_session = False
+    return sessions
+
+
+def unroff(line):
+    if line.startswith("\\&"):
+        line = line[2:]
+    return line.replace("\\-", "-").replace("\\e", "\\")
+
+
+def man_sessions(path):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    sessions = []
+    for n, line in enumerate(lines):
+        if line.strip() != '.\\" dbms-session':
+            continue
+        start = lines.index(".EX", n) + 1
+        end = lines.index(".EE", start)
+        body = "".join(unroff(l) + "\n" for l in lines[start:end])
+        session = Session(f"{path}:{start + 1}", body)
+        session.loose = True
+        sessions.append(session)
+    return sessions
+
+
+def typed_lines(text):
+    """The input of a session and whether it ends at the end of input."""
+    typed = []
+    pos = text.find(PROMPT)
+    while pos >= 0:
+        after = pos + len(PROMPT)
+        eol = text.find("\n", after)
+        if eol < 0 or (eol == len(text) - 1 and text.find(PROMPT, after) < 0
+                       and text[after:eol] == ""):
+            break  # the last prompt, waiting at the end of input
+        typed.append(text[after:eol])
+        pos = text.find(PROMPT, eol)
+    return typed
+
+
+def transcript(output, typed):
+    """The output with each typed line put back after the prompt it answers."""
+    parts = output.split(PROMPT)
+    result = parts[0]
+    for n, part in enumerate(parts[1:]):
+        result += PROMPT
+        if n < len(typed):
+            result += typed[n] + "\n"
+        result += part
+    return result
+
+
+def run(binary, examples, typed, workdir):
+    for path in glob.glob(os.path.join(examples, "*.txt")):
+        shutil.copy(path, workdir)
+    stdin = "".join(line + "\n" for line in typed).encode()
+    done = subprocess.run([binary], input=stdin, cwd=workdir, capture_output=True, timeout=120)
+    return done.stdout.decode("utf-8", "backslashreplace"), done.stderr, done.returncode
+
+
+def check(binary, examples, session):
+    typed = typed_lines(session.text)
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="dbms-docs-") as work:
+        out, err, status = run(binary, examples, typed, work)
+        actual = transcript(out, typed)
+        if session.text.startswith(PROMPT):
+            first = actual.find(PROMPT)
+            actual = actual[first:] if first >= 0 else actual
+        expected = session.text
+        if session.loose:
+            actual = "\n".join(l.rstrip() for l in actual.split("\n"))
+            expected = "\n".join(l.rstrip() for l in expected.split("\n"))
+        if not actual.endswith("\n"):
+            actual += "\n"  # the block's closing fence starts a line of its own
+        if actual != expected:
+            diff = difflib.unified_diff(expected.splitlines(True), actual.splitlines(True),
+                                        "documented", "actual")
+            failures.append("output differs:\n" + "".join(diff))
+        if err:
+            failures.append("standard error is not empty: " + err.decode(errors="replace"))
+        if status != session.status:
+            failures.append(f"exit status {status}, documented {session.status}")
+        for name, text in session.files.items():
+            path = os.path.join(work, name)
+            if not os.path.isfile(path):
+                failures.append(f"file {name} was not written")
+                continue
+            with open(path, encoding="utf-8") as f:
+                written = f.read()
+            if written != text:
+                diff = difflib.unified_diff(text.splitlines(True), written.splitlines(True),
+                                            "documented " + name, "actual " + name)
+                failures.append(f"file {name} differs:\n" + "".join(diff))
+    return failures
+
+
+def main():
+    if sys.argv[1] == "--transcript":
+        binary, examples = os.path.abspath(sys.argv[2]), sys.argv[3]
+        typed = sys.stdin.read().splitlines()
+        with tempfile.TemporaryDirectory(prefix="dbms-docs-") as work:
+            out, _, status = run(binary, examples, typed, work)
+            sys.stdout.write(transcript(out, typed))
+            sys.stdout.write(f"\n[status {status}; files: {sorted(os.listdir(work))}]\n")
+        return
+    binary, examples, documents = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3:]
+    bad = 0
+    for document in documents:
+        sessions = man_sessions(document) if document.endswith(".1") else \
+            markdown_sessions(document)
+        if not sessions:
+            print(f"FAIL {document}: no session found")
+            bad += 1
+        for session in sessions:
+            failures = check(binary, examples, session)
+            if failures:
+                bad += 1
+                print(f"FAIL {session.where}")
+                print("\n".join(failures))
+    if bad:
+        sys.exit(1)
+    print(f"ok: every session of {', '.join(documents)}")
+
+
+if __name__ == "__main__":
+    main()
