@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "storage/DBEngine.h"
+#include "tests/unit/TestSupport.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr const char* kNotFound = "FAILURE TO FIND: could not locate a Relation with this name.";
+constexpr const char* kSizes = "Failure to insert: the sizes do not match.";
+
+std::vector<Shape> catalogOf(const DBEngine& engine) {
+  std::vector<Shape> shapes;
+  for (const Relation& table : engine.getRelations()) {
+    shapes.push_back(shapeOf(table));
+  }
+  return shapes;
+}
+
+Names tableNames(const DBEngine& engine) {
+  Names names;
+  for (const Relation& table : engine.getRelations()) {
+    names.push_back(table.getTableName());
+  }
+  return names;
+}
+
+// A catalog in which each table's single column is named after its position,
+// so tables of one name can be told apart.
+DBEngine engineWith(const Names& names) {
+  DBEngine engine;
+  for (size_t i = 0; i < names.size(); ++i) {
+    engine.createTable(names[i], {column("c" + std::to_string(i), {})});
+  }
+  return engine;
+}
+
+TEST(DBEngineTest, NewEngineIsEmpty) {
+  const DBEngine engine;
+  EXPECT_TRUE(engine.getRelations().empty());
+  EXPECT_TRUE(engine.commandLog().empty());
+  EXPECT_EQ(engine.commandLog().size(), 0u);
+  EXPECT_FALSE(engine.isRelation("Food"));
+  EXPECT_FALSE(engine.isRelation(""));
+  EXPECT_EQ(engine.findTable("Food"), nullptr);
+}
+
+TEST(DBEngineTest, CreateTableFormsStoreCopies) {
+  DBEngine engine;
+  engine.createTable("Bare");
+
+  std::vector<Attribute> columns = {column("a", {"1", "2"}, "INTEGER", true, 4)};
+  engine.createTable("Columns", columns);
+  columns[0].addCell("3");
+
+  Relation table = tableOf("Own", {"x", "y"}, {{"p", "q"}});
+  engine.createTable(table);
+  table.insertTuple({"r", "s"});
+  table.setTableName("Changed");
+
+  EXPECT_EQ(catalogOf(engine), (std::vector<Shape>{{"Bare", {}, {}},
+                                                   {"Columns", {"a"}, {{"1"}, {"2"}}},
+                                                   {"Own", {"x", "y"}, {{"p", "q"}}}}));
+  EXPECT_EQ(factsOf(engine.getTableFromName("Columns")),
+            (std::vector<ColumnFacts>{{"a", "INTEGER", true, 4}}));
+}
+
+TEST(DBEngineTest, TablesOfOneNameAllStay) {
+  DBEngine engine;
+  engine.createTable(tableOf("T", {"first"}, {}));
+  engine.createTable(tableOf("U", {"u"}, {}));
+  engine.createTable(tableOf("T", {"second"}, {}));
+  EXPECT_EQ(tableNames(engine), (Names{"T", "U", "T"}));
+  EXPECT_TRUE(engine.isRelation("T"));
+
+  CoutCapture out;
+  EXPECT_EQ(engine.getTableFromName("T").getAttributeNames(), (Names{"first"}));
+  ASSERT_NE(engine.findTable("T"), nullptr);
+  EXPECT_EQ(engine.findTable("T")->getAttributeNames(), (Names{"first"}));
+
+  engine.insertValues("T", {"v"});
+  EXPECT_EQ(catalogOf(engine),
+            (std::vector<Shape>{
+                {"T", {"first"}, {{"v"}}}, {"U", {"u"}, {}}, {"T", {"second"}, {{"v"}}}}));
+  engine.deleteRelation("T");
+  EXPECT_EQ(tableNames(engine), (Names{"U"}));
+  EXPECT_FALSE(engine.isRelation("T"));
+  EXPECT_EQ(out.text(), "");
+}
+
+TEST(DBEngineTest, InsertValuesReachesEveryTableOfTheName) {
+  struct Case {
+    const char* label;
+    std::string name;
+    std::vector<std::string> row;
+    std::string output;
+    std::vector<Shape> catalog;
+  };
+  const std::vector<Case> cases = {
+      {"three values: two tables too narrow",
+       "T",
+       {"1", "2", "3"},
+       std::string(kSizes) + kSizes,
+       {{"T", {"a", "b", "c"}, {{"1", "2", "3"}}},
+        {"U", {"a", "b"}, {}},
+        {"T", {"a", "b"}, {}},
+        {"T", {"a", "b"}, {}}}},
+      {"two values: the first table too wide",
+       "T",
+       {"1", "2"},
+       kSizes,
+       {{"T", {"a", "b", "c"}, {}},
+        {"U", {"a", "b"}, {}},
+        {"T", {"a", "b"}, {{"1", "2"}}},
+        {"T", {"a", "b"}, {{"1", "2"}}}}},
+      {"a name held once",
+       "U",
+       {"1", "2"},
+       "",
+       {{"T", {"a", "b", "c"}, {}},
+        {"U", {"a", "b"}, {{"1", "2"}}},
+        {"T", {"a", "b"}, {}},
+        {"T", {"a", "b"}, {}}}},
+      {"a missing name",
+       "t",
+       {"1", "2"},
+       "",
+       {{"T", {"a", "b", "c"}, {}},
+        {"U", {"a", "b"}, {}},
+        {"T", {"a", "b"}, {}},
+        {"T", {"a", "b"}, {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DBEngine engine;
+    engine.createTable(tableOf("T", {"a", "b", "c"}, {}));
+    engine.createTable(tableOf("U", {"a", "b"}, {}));
+    engine.createTable(tableOf("T", {"a", "b"}, {}));
+    engine.createTable(tableOf("T", {"a", "b"}, {}));
+    CoutCapture out;
+    engine.insertValues(c.name, c.row);
+    EXPECT_EQ(out.text(), c.output);
+    EXPECT_EQ(catalogOf(engine), c.catalog);
+  }
+}
+
+TEST(DBEngineTest, InsertValuesOnAnEmptyCatalogDoesNothing) {
+  DBEngine engine;
+  CoutCapture out;
+  engine.insertValues("T", {"1"});
+  EXPECT_EQ(out.text(), "");
+  EXPECT_TRUE(engine.getRelations().empty());
+}
+
+TEST(DBEngineTest, DeleteRelationRemovesEveryTableOfTheName) {
+  struct Case {
+    Names catalog;
+    std::string name;
+    Names remaining;
+  };
+  const std::vector<Case> cases = {
+      {{"A", "B", "A", "A"}, "A", {"B"}},
+      {{"A", "B", "C", "B", "D"}, "B", {"A", "C", "D"}},
+      {{"A", "A"}, "A", {}},
+      {{"A", "B"}, "X", {"A", "B"}},
+      {{"A", "B"}, "a", {"A", "B"}},
+      {{}, "A", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("delete " + c.name + " from " + testing::PrintToString(c.catalog));
+    DBEngine engine = engineWith(c.catalog);
+    CoutCapture out;
+    engine.deleteRelation(c.name);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(tableNames(engine), c.remaining);
+    EXPECT_FALSE(engine.isRelation(c.name));
+  }
+}
+
+TEST(DBEngineTest, LookupsFollowTheCatalogAfterRemovals) {
+  DBEngine engine = engineWith({"A", "B", "A", "C"});
+  engine.deleteRelation("A");
+  CoutCapture out;
+  EXPECT_EQ(engine.getTableFromName("C").getAttributeNames(), (Names{"c3"}));
+  EXPECT_EQ(engine.getTableFromName("B").getAttributeNames(), (Names{"c1"}));
+  engine.insertValues("C", {"v"});
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(catalogOf(engine), (std::vector<Shape>{{"B", {"c1"}, {}}, {"C", {"c3"}, {{"v"}}}}));
+
+  engine.createTable("A", {column("again", {})});
+  EXPECT_EQ(engine.getTableFromName("A").getAttributeNames(), (Names{"again"}));
+  engine.deleteRelation("B");
+  EXPECT_EQ(engine.getTableFromName("A").getAttributeNames(), (Names{"again"}));
+  EXPECT_EQ(engine.getTableFromName("C").getAttributeNames(), (Names{"c3"}));
+  EXPECT_EQ(tableNames(engine), (Names{"C", "A"}));
+  EXPECT_EQ(out.text(), "");
+}
+
+TEST(DBEngineTest, GetTableFromNameOfAMissingNameFallsBackToTheFirstTable) {
+  for (const std::string name : {"food", "Food ", " Food", "Moar", ""}) {
+    SCOPED_TRACE("name \"" + name + "\"");
+    DBEngine engine;
+    engine.createTable(foodTable());
+    engine.createTable(moarFoodTable());
+    EXPECT_FALSE(engine.isRelation(name));
+    CoutCapture out;
+    EXPECT_EQ(engine.findTable(name), nullptr);
+    EXPECT_EQ(out.text(), "");
+    const Relation& found = engine.getTableFromName(name);
+    EXPECT_EQ(out.text(), kNotFound);
+    EXPECT_EQ(shapeOf(found), shapeOf(foodTable()));
+  }
+}
+
+TEST(DBEngineTest, GetTableFromNameOnAnEmptyCatalog) {
+  DBEngine engine;
+  CoutCapture out;
+  const Relation& found = engine.getTableFromName("Food");
+  EXPECT_EQ(out.text(), kNotFound);
+  EXPECT_EQ(found.getSize(), 0);
+  EXPECT_TRUE(found.getAttributes().empty());
+  EXPECT_TRUE(engine.getRelations().empty());
+}
+
+TEST(DBEngineTest, TheLookupRefersIntoTheCatalog) {
+  DBEngine engine;
+  engine.createTable(foodTable());
+  engine.createTable(moarFoodTable());
+
+  engine.getTableFromName("MoarFood").insertTuple({"Tart", "Nuts"});
+  engine.getRelations()[0].insertTuple({"x", "y", "z"});
+
+  const Relation* found = engine.findTable("MoarFood");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found, &engine.getTableFromName("MoarFood"));
+  EXPECT_EQ(shapeOf(*found).rows, (Rows{{"Cake", "Chips"}, {"Pie", "Popcorn"}, {"Tart", "Nuts"}}));
+  EXPECT_EQ(shapeOf(engine.getTableFromName("Food")), shapeOf(foodTable()));
+}
+
+TEST(DBEngineTest, StoreCommandsKeepsEveryLineInOrder) {
+  DBEngine engine;
+  const std::vector<std::string> lines = {
+      "SHOW Food ;", "", "   ", "no semicolon", std::string("nul\0byte", 8), "\ttabbed ;\r"};
+  for (const std::string& line : lines) {
+    engine.storeCommands(line);
+  }
+  const CommandLog& log = engine.commandLog();
+  ASSERT_EQ(log.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(log[i], lines[i]) << "entry " << i;
+  }
+}
+
+TEST(CommandLogTest, EntriesStayIntactWhileTheLogGrows) {
+  CommandLog log;
+  EXPECT_TRUE(log.empty());
+  log.append("");
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "");
+
+  const std::string huge(3 * 1024 * 1024 + 17, 'x');
+  const std::string justOverMiB = std::string(1024 * 1024, 'a') + "b";
+  log.append("first ;");
+  const std::string_view early = log[1];
+  log.append(huge);
+  log.append(justOverMiB);
+  std::vector<std::string> many;
+  for (int i = 0; i < 20000; ++i) {
+    many.push_back("INSERT INTO T VALUES FROM ( " + std::to_string(i) + " ) ;");
+    log.append(many.back());
+  }
+  log.append("");
+  log.append("last ;");
+
+  ASSERT_EQ(log.size(), 4u + many.size() + 2u);
+  EXPECT_EQ(early, "first ;");
+  EXPECT_EQ(log[0], "");
+  EXPECT_EQ(log[1], "first ;");
+  EXPECT_EQ(log[2].size(), huge.size());
+  EXPECT_TRUE(log[2] == huge);
+  EXPECT_TRUE(log[3] == justOverMiB);
+  for (size_t i = 0; i < many.size(); ++i) {
+    ASSERT_EQ(log[4 + i], many[i]) << "entry " << 4 + i;
+  }
+  EXPECT_EQ(log[log.size() - 2], "");
+  EXPECT_EQ(log[log.size() - 1], "last ;");
+}
+
+TEST(CommandLogTest, AppendCopiesTheLine) {
+  CommandLog log;
+  std::string line = "SHOW Food ;";
+  log.append(line);
+  line.assign("overwritten");
+  EXPECT_EQ(log[0], "SHOW Food ;");
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "storage/DBEngine.h"
+#include "tests/unit/TestSupport.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr const char* kUnionFails =
+    "Failure to union: the relations are not union-compatible.\nreturning the first relation.\n";
+constexpr const char* kDiffFails =
+    "Failure to diff: the relations are not union-compatible.\nreturning the first relation.\n";
+
+struct BinaryCase {
+  const char* label;
+  Relation first;
+  Relation second;
+  std::string output;
+  Shape result;
+};
+
+const Names kv = {"k", "v"};
+
+// Runs one operator over a table of cases; the operands must come back as
+// they went in.
+template <typename Operator>
+void runCases(const std::vector<BinaryCase>& cases, Operator op) {
+  const DBEngine engine;
+  for (const BinaryCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Shape firstBefore = shapeOf(c.first);
+    const Shape secondBefore = shapeOf(c.second);
+    CoutCapture out;
+    const Relation result = op(engine, c.first, c.second);
+    EXPECT_EQ(out.text(), c.output);
+    EXPECT_EQ(shapeOf(result), c.result);
+    EXPECT_EQ(shapeOf(c.first), firstBefore);
+    EXPECT_EQ(shapeOf(c.second), secondBefore);
+  }
+}
+
+TEST(SetUnionTest, Rows) {
+  const Relation repeated = tableOf("R", kv, {{"a", "1"}, {"a", "1"}, {"b", "2"}});
+  const std::vector<BinaryCase> cases = {
+      {"a table with itself keeps its repeated rows",
+       repeated,
+       repeated,
+       "",
+       {"TEMP", kv, {{"a", "1"}, {"a", "1"}, {"b", "2"}}}},
+      {"rows of the second added once, in its order",
+       tableOf("A", kv, {{"a", "1"}, {"b", "2"}}),
+       tableOf("B", kv, {{"b", "2"}, {"c", "3"}, {"c", "3"}}),
+       "",
+       {"TEMP", kv, {{"a", "1"}, {"b", "2"}, {"c", "3"}}}},
+      {"second's order wins for new rows",
+       tableOf("A", kv, {{"m", "0"}}),
+       tableOf("B", kv, {{"z", "9"}, {"a", "1"}, {"z", "9"}, {"m", "0"}}),
+       "",
+       {"TEMP", kv, {{"m", "0"}, {"z", "9"}, {"a", "1"}}}},
+      {"an empty first operand",
+       tableOf("A", kv, {}),
+       tableOf("B", kv, {{"x", "1"}, {"x", "1"}, {"y", "1"}}),
+       "",
+       {"TEMP", kv, {{"x", "1"}, {"y", "1"}}}},
+      {"an empty second operand",
+       tableOf("A", kv, {{"a", "1"}, {"a", "1"}}),
+       tableOf("B", kv, {}),
+       "",
+       {"TEMP", kv, {{"a", "1"}, {"a", "1"}}}},
+      {"values compare exactly",
+       tableOf("A", kv, {{"a", "1"}}),
+       tableOf("B", kv, {{"A", "1"}, {"a", "01"}, {"a ", "1"}, {"a", "1"}}),
+       "",
+       {"TEMP", kv, {{"a", "1"}, {"A", "1"}, {"a", "01"}, {"a ", "1"}}}},
+      {"a partial match is no match",
+       tableOf("A", kv, {{"a", "1"}, {"b", "2"}}),
+       tableOf("B", kv, {{"a", "2"}, {"b", "1"}}),
+       "",
+       {"TEMP", kv, {{"a", "1"}, {"b", "2"}, {"a", "2"}, {"b", "1"}}}},
+      {"values that run together differently are different rows",
+       tableOf("A", kv, {{"ab", "c"}, {std::string("a\0b", 3), "c"}, {"a|", "b"}}),
+       tableOf("B", kv,
+               {{"a", "bc"}, {"a", std::string("b\0c", 3)}, {"a", "|b"}, {"", "abc"}, {"abc", ""}}),
+       "",
+       {"TEMP",
+        kv,
+        {{"ab", "c"},
+         {std::string("a\0b", 3), "c"},
+         {"a|", "b"},
+         {"a", "bc"},
+         {"a", std::string("b\0c", 3)},
+         {"a", "|b"},
+         {"", "abc"},
+         {"abc", ""}}}},
+      {"types do not matter, the first operand's stay",
+       Relation("A", {column("k", {"1"}, "INTEGER"), column("v", {"x"}, "VARCHAR", true, 3)}),
+       Relation("B", {column("k", {"2"}, "VARCHAR(5)"), column("v", {"y"}, "INTEGER")}),
+       "",
+       {"TEMP", kv, {{"1", "x"}, {"2", "y"}}}},
+      {"two tables without columns", Relation("A"), Relation("B"), "", {"TEMP", {}, {}}},
+      {"names in another order",
+       tableOf("A", kv, {{"a", "1"}, {"a", "1"}}),
+       tableOf("B", {"v", "k"}, {{"b", "2"}}),
+       kUnionFails,
+       {"A", kv, {{"a", "1"}, {"a", "1"}}}},
+      {"fewer columns",
+       tableOf("A", kv, {{"a", "1"}}),
+       tableOf("B", {"k"}, {{"b"}}),
+       kUnionFails,
+       {"A", kv, {{"a", "1"}}}},
+      {"names differ in case",
+       tableOf("A", kv, {{"a", "1"}}),
+       tableOf("B", {"k", "V"}, {{"b", "2"}}),
+       kUnionFails,
+       {"A", kv, {{"a", "1"}}}},
+      {"a first operand without columns",
+       Relation("A"),
+       tableOf("B", kv, {{"b", "2"}}),
+       kUnionFails,
+       {"A", {}, {}}},
+      {"a second operand without columns",
+       tableOf("TEMP", kv, {{"a", "1"}}),
+       Relation("B"),
+       kUnionFails,
+       {"TEMP", kv, {{"a", "1"}}}},
+  };
+  runCases(cases, [](const DBEngine& engine, const Relation& first, const Relation& second) {
+    return engine.setUnion(first, second);
+  });
+}
+
+TEST(SetUnionTest, KeepsTheFirstOperandsColumnFacts) {
+  const DBEngine engine;
+  const Relation first(
+      "A", {column("k", {"1"}, "INTEGER", true, 0), column("v", {"x"}, "VARCHAR", false, 3)});
+  const Relation second(
+      "B", {column("k", {"2"}, "VARCHAR", false, 9), column("v", {"y"}, "INTEGER", true, 1)});
+  EXPECT_EQ(factsOf(engine.setUnion(first, second)), factsOf(first));
+}
+
+TEST(SetDiffTest, Rows) {
+  const Relation mixed = tableOf("R", kv, {{"a", "1"}, {"b", "2"}, {"a", "1"}, {"c", "3"}});
+  const std::vector<BinaryCase> cases = {
+      {"a table with itself", mixed, mixed, "", {"TEMP", kv, {}}},
+      {"every occurrence goes",
+       mixed,
+       tableOf("B", kv, {{"a", "1"}}),
+       "",
+       {"TEMP", kv, {{"b", "2"}, {"c", "3"}}}},
+      {"neighbouring equal rows all go",
+       tableOf("A", kv, {{"a", "1"}, {"a", "1"}, {"a", "1"}, {"b", "2"}, {"a", "1"}}),
+       tableOf("B", kv, {{"a", "1"}}),
+       "",
+       {"TEMP", kv, {{"b", "2"}}}},
+      {"several rows of the second",
+       mixed,
+       tableOf("B", kv, {{"c", "3"}, {"z", "0"}, {"a", "1"}, {"c", "3"}}),
+       "",
+       {"TEMP", kv, {{"b", "2"}}}},
+      {"a partial match removes nothing",
+       mixed,
+       tableOf("B", kv, {{"a", "2"}, {"b", "1"}, {"c", "03"}, {"A", "1"}}),
+       "",
+       {"TEMP", kv, {{"a", "1"}, {"b", "2"}, {"a", "1"}, {"c", "3"}}}},
+      {"values that run together differently are different rows",
+       tableOf("A", kv, {{"ab", "c"}, {std::string("a\0b", 3), "c"}, {"x", "y"}}),
+       tableOf("B", kv, {{"a", "bc"}, {"a", std::string("b\0c", 3)}, {"abc", ""}}),
+       "",
+       {"TEMP", kv, {{"ab", "c"}, {std::string("a\0b", 3), "c"}, {"x", "y"}}}},
+      {"an empty second operand",
+       mixed,
+       tableOf("B", kv, {}),
+       "",
+       {"TEMP", kv, shapeOf(mixed).rows}},
+      {"an empty first operand",
+       tableOf("A", kv, {}),
+       tableOf("B", kv, {{"a", "1"}}),
+       "",
+       {"TEMP", kv, {}}},
+      {"two tables without columns", Relation("A"), Relation("B"), "", {"TEMP", {}, {}}},
+      {"names in another order",
+       mixed,
+       tableOf("B", {"v", "k"}, {{"1", "a"}}),
+       kDiffFails,
+       {"R", kv, shapeOf(mixed).rows}},
+      {"more columns",
+       tableOf("A", kv, {{"a", "1"}}),
+       tableOf("B", {"k", "v", "w"}, {{"a", "1", "x"}}),
+       kDiffFails,
+       {"A", kv, {{"a", "1"}}}},
+      {"a second operand without columns",
+       tableOf("A", kv, {{"a", "1"}}),
+       Relation("B"),
+       kDiffFails,
+       {"A", kv, {{"a", "1"}}}},
+  };
+  runCases(cases, [](const DBEngine& engine, const Relation& first, const Relation& second) {
+    return engine.setDiff(first, second);
+  });
+}
+
+TEST(SetDiffTest, KeepsTheFirstOperandsColumnFacts) {
+  const DBEngine engine;
+  const Relation first("A", {column("k", {"1", "2"}, "INTEGER", true, 0),
+                             column("v", {"x", "y"}, "VARCHAR", false, 3)});
+  const Relation second(
+      "B", {column("k", {"2"}, "VARCHAR", false, 9), column("v", {"y"}, "INTEGER", true, 1)});
+  const Relation result = engine.setDiff(first, second);
+  EXPECT_EQ(factsOf(result), factsOf(first));
+  EXPECT_EQ(shapeOf(result), (Shape{"TEMP", kv, {{"1", "x"}}}));
+}
+
+TEST(CrossProductTest, Rows) {
+  const Relation food = foodTable();
+  const Relation moar = moarFoodTable();
+  const std::vector<BinaryCase> cases = {
+      {"three rows by two",
+       food,
+       moar,
+       "",
+       {"TEMP",
+        {"Breakfast", "Lunch", "Dinner", "Dessert", "Snack"},
+        {{"Pancakes", "Turkey Sandwich", "Steak", "Cake", "Chips"},
+         {"Pancakes", "Turkey Sandwich", "Steak", "Pie", "Popcorn"},
+         {"Waffles", "Caesar Salad", "Shrimp", "Cake", "Chips"},
+         {"Waffles", "Caesar Salad", "Shrimp", "Pie", "Popcorn"},
+         {"Biscuits", "Pizza", "Ribs", "Cake", "Chips"},
+         {"Biscuits", "Pizza", "Ribs", "Pie", "Popcorn"}}}},
+      {"shared names stay twice, repeated rows stay",
+       tableOf("A", {"x"}, {{"1"}, {"1"}}),
+       tableOf("B", {"x", "y"}, {{"p", "q"}}),
+       "",
+       {"TEMP", {"x", "x", "y"}, {{"1", "p", "q"}, {"1", "p", "q"}}}},
+      {"a table with itself",
+       tableOf("A", {"x"}, {{"1"}, {"2"}}),
+       tableOf("A", {"x"}, {{"1"}, {"2"}}),
+       "",
+       {"TEMP", {"x", "x"}, {{"1", "1"}, {"1", "2"}, {"2", "1"}, {"2", "2"}}}},
+      {"a first operand without rows",
+       tableOf("A", kv, {}),
+       moar,
+       "",
+       {"TEMP", {"k", "v", "Dessert", "Snack"}, {}}},
+      {"a second operand without rows",
+       moar,
+       tableOf("A", kv, {}),
+       "",
+       {"TEMP", {"Dessert", "Snack", "k", "v"}, {}}},
+      {"a first operand without columns",
+       Relation("A"),
+       moar,
+       "",
+       {"TEMP", {"Dessert", "Snack"}, {}}},
+      {"a second operand without columns",
+       moar,
+       Relation("B"),
+       "",
+       {"TEMP", {"Dessert", "Snack"}, {}}},
+      {"two tables without columns", Relation("A"), Relation("B"), "", {"TEMP", {}, {}}},
+  };
+  runCases(cases, [](const DBEngine& engine, const Relation& first, const Relation& second) {
+    return engine.crossProduct(first, second);
+  });
+}
+
+TEST(CrossProductTest, KeepsEveryColumnsFactsAndFindsTheFirstOfASharedName) {
+  const DBEngine engine;
+  const Relation first(
+      "A", {column("id", {"1"}, "INTEGER", true, 0), column("name", {"n"}, "VARCHAR", false, 8)});
+  const Relation second("B", {column("id", {"2"}, "VARCHAR(4)", true, 4)});
+  Relation result = engine.crossProduct(first, second);
+  EXPECT_EQ(result.getSize(), first.getSize() + second.getSize());
+  EXPECT_EQ(factsOf(result), (std::vector<ColumnFacts>{{"id", "INTEGER", true, 0},
+                                                       {"name", "VARCHAR", false, 8},
+                                                       {"id", "VARCHAR(4)", true, 4}}));
+  const Attribute* id = result.getAttributeByName("id");
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->getType(), "INTEGER");
+  EXPECT_EQ(id->getValues(), (std::vector<std::string>{"1"}));
+}
+
+TEST(CrossProductTest, ResultServesAsAnOperand) {
+  const DBEngine engine;
+  const Relation product = engine.crossProduct(tableOf("A", {"x"}, {{"1"}, {"2"}}),
+                                               tableOf("B", {"y"}, {{"a"}, {"b"}, {"a"}}));
+  const Rows rows = {{"1", "a"}, {"1", "b"}, {"1", "a"}, {"2", "a"}, {"2", "b"}, {"2", "a"}};
+  for (const Attribute& attribute : product.getAttributes()) {
+    EXPECT_EQ(attribute.getSize(), 6);
+  }
+  EXPECT_EQ(shapeOf(engine.setUnion(product, product)), (Shape{"TEMP", {"x", "y"}, rows}));
+  EXPECT_EQ(shapeOf(engine.setDiff(product, tableOf("D", {"x", "y"}, {{"1", "a"}}))),
+            (Shape{"TEMP", {"x", "y"}, {{"1", "b"}, {"2", "a"}, {"2", "b"}, {"2", "a"}}}));
+  EXPECT_EQ(shapeOf(engine.crossProduct(product, tableOf("C", {"z"}, {{"q"}}))).rows.size(), 6u);
+}
+
+TEST(SetOperatorsTest, LeaveTheCatalogAlone) {
+  DBEngine engine;
+  engine.createTable(foodTable());
+  engine.createTable(moarFoodTable());
+  const Relation& food = engine.getTableFromName("Food");
+  const Relation& moar = engine.getTableFromName("MoarFood");
+  CoutCapture out;
+  (void)engine.setUnion(food, food);
+  (void)engine.setDiff(food, food);
+  (void)engine.crossProduct(food, moar);
+  EXPECT_EQ(out.text(), "");
+  ASSERT_EQ(engine.getRelations().size(), 2u);
+  EXPECT_EQ(shapeOf(engine.getRelations()[0]), shapeOf(foodTable()));
+  EXPECT_EQ(shapeOf(engine.getRelations()[1]), shapeOf(moarFoodTable()));
+}
+
+}  // namespace

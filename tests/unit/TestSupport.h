@@ -1,0 +1,147 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "storage/Attribute.h"
+#include "storage/Relation.h"
+
+// Collects everything written to std::cout while it lives.
+class CoutCapture {
+ public:
+  CoutCapture() : previous(std::cout.rdbuf(buffer.rdbuf())) {}
+  ~CoutCapture() { std::cout.rdbuf(previous); }
+  CoutCapture(const CoutCapture&) = delete;
+  CoutCapture& operator=(const CoutCapture&) = delete;
+
+  std::string text() {
+    std::cout.flush();
+    return buffer.str();
+  }
+
+ private:
+  std::ostringstream buffer;
+  std::streambuf* previous;
+};
+
+using Row = std::vector<std::string>;
+using Rows = std::vector<Row>;
+
+// A table reduced to what the operators promise: its name, its column names
+// and its rows. Building one also checks that every column keeps its value
+// count equal to its values and that all columns share one count.
+struct Shape {
+  std::string name;
+  std::vector<std::string> columns;
+  Rows rows;
+
+  bool operator==(const Shape&) const = default;
+};
+
+inline void PrintTo(const Shape& shape, std::ostream* out) {
+  *out << "table \"" << shape.name << "\" columns {";
+  for (const std::string& column : shape.columns) {
+    *out << " \"" << column << "\"";
+  }
+  *out << " } rows {";
+  for (const Row& row : shape.rows) {
+    *out << " (";
+    for (size_t i = 0; i < row.size(); ++i) {
+      *out << (i ? ", " : "") << '"' << row[i] << '"';
+    }
+    *out << ")";
+  }
+  *out << " }";
+}
+
+inline Shape shapeOf(const Relation& table) {
+  Shape shape{table.getTableName(), {}, {}};
+  const std::vector<Attribute> columns = table.getAttributes();
+  EXPECT_EQ(table.getSize(), static_cast<int32_t>(columns.size()))
+      << "column count of " << table.getTableName();
+  if (columns.empty()) {
+    return shape;
+  }
+  const size_t rows = columns.front().getValues().size();
+  shape.rows.assign(rows, Row{});
+  for (const Attribute& column : columns) {
+    shape.columns.push_back(column.getName());
+    const std::vector<std::string> values = column.getValues();
+    EXPECT_EQ(column.getSize(), static_cast<int32_t>(values.size()))
+        << "value count of column " << column.getName();
+    EXPECT_EQ(values.size(), rows) << "column " << column.getName() << " is out of line";
+    for (size_t row = 0; row < rows && row < values.size(); ++row) {
+      shape.rows[row].push_back(values[row]);
+    }
+  }
+  return shape;
+}
+
+// A column of the given values. Types and lengths only matter to the tests
+// that say so.
+inline Attribute column(std::string name, std::vector<std::string> values,
+                        std::string type = "VARCHAR", bool key = false, int32_t length = 20) {
+  Attribute attribute(std::move(name), std::move(type), key, length);
+  for (std::string& value : values) {
+    attribute.addCell(std::move(value));
+  }
+  return attribute;
+}
+
+// A table of VARCHAR columns filled row by row.
+inline Relation tableOf(std::string name, const std::vector<std::string>& columnNames,
+                        const Rows& rows) {
+  std::vector<Attribute> columns;
+  for (const std::string& columnName : columnNames) {
+    columns.emplace_back(columnName, "VARCHAR", false, 20);
+  }
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.size(), columns.size()) << "malformed fixture row";
+    for (size_t i = 0; i < columns.size() && i < row.size(); ++i) {
+      columns[i].addCell(row[i]);
+    }
+  }
+  return Relation(std::move(name), std::move(columns));
+}
+
+// The sample breakfast table that many behaviours are told with.
+inline Relation foodTable() {
+  return tableOf("Food", {"Breakfast", "Lunch", "Dinner"},
+                 {{"Pancakes", "Turkey Sandwich", "Steak"},
+                  {"Waffles", "Caesar Salad", "Shrimp"},
+                  {"Biscuits", "Pizza", "Ribs"}});
+}
+
+inline Relation moarFoodTable() {
+  return tableOf("MoarFood", {"Dessert", "Snack"}, {{"Cake", "Chips"}, {"Pie", "Popcorn"}});
+}
+
+// Everything about a column that a copy must keep.
+struct ColumnFacts {
+  std::string name;
+  std::string type;
+  bool key;
+  int32_t length;
+
+  bool operator==(const ColumnFacts&) const = default;
+};
+
+inline void PrintTo(const ColumnFacts& facts, std::ostream* out) {
+  *out << "{\"" << facts.name << "\", \"" << facts.type << "\", key " << facts.key << ", length "
+       << facts.length << "}";
+}
+
+inline std::vector<ColumnFacts> factsOf(const Relation& table) {
+  std::vector<ColumnFacts> facts;
+  for (const Attribute& attribute : table.getAttributes()) {
+    facts.push_back(
+        {attribute.getName(), attribute.getType(), attribute.isKey(), attribute.getLength()});
+  }
+  return facts;
+}
