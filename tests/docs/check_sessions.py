@@ -82,7 +82,7 @@ def markdown_sessions(path):
             i += 1
         if i == len(lines):
             sys.exit(f"{path}:{start}: unclosed fenced block")
-        body = "\n".join(lines[start:i]) + "\n"
+        body = "".join(line + "\n" for line in lines[start:i])
         where = f"{path}:{start}"
         i += 1
         if info and info[0] == "dbms":
