@@ -226,6 +226,23 @@ TEST(DBEngineTest, GetTableFromNameOnAnEmptyCatalog) {
   EXPECT_TRUE(engine.getRelations().empty());
 }
 
+TEST(DBEngineTest, TheEmptyCatalogsStandInStaysEmpty) {
+  // Whatever a caller does to the stand-in must not reach a later lookup.
+  DBEngine engine;
+  CoutCapture out;
+  Relation& first = engine.getTableFromName("T");
+  first.insertAttributes({column("leak", {"x"})});
+  first.insertTuple({"y"});
+  const Relation& second = engine.getTableFromName("T");
+  EXPECT_EQ(second.getSize(), 0);
+  EXPECT_TRUE(second.getAttributes().empty());
+  EXPECT_EQ(out.text(), std::string(kNotFound) + kNotFound);
+
+  engine.createTable(tableOf("T", {"real"}, {}));
+  EXPECT_EQ(engine.getTableFromName("T").getAttributeNames(), (Names{"real"}));
+  EXPECT_EQ(out.text(), std::string(kNotFound) + kNotFound);
+}
+
 TEST(DBEngineTest, TheLookupRefersIntoTheCatalog) {
   DBEngine engine;
   engine.createTable(foodTable());
@@ -263,12 +280,17 @@ TEST(CommandLogTest, EntriesStayIntactWhileTheLogGrows) {
   EXPECT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0], "");
 
-  const std::string huge(3 * 1024 * 1024 + 17, 'x');
-  const std::string justOverMiB = std::string(1024 * 1024, 'a') + "b";
   log.append("first ;");
   const std::string_view early = log[1];
-  log.append(huge);
-  log.append(justOverMiB);
+  // Lengths around every likely chunk size, and well past a MiB.
+  std::vector<std::string> big;
+  for (const size_t length :
+       {size_t{3} * 1024 * 1024 + 17, size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{1} << 20) - 1,
+        size_t{65536}, size_t{65537}, size_t{4096}, size_t{4097}, size_t{1} << 21}) {
+    big.push_back(std::string(length, static_cast<char>('a' + big.size())) + "!");
+    log.append(big.back());
+    log.append("x");
+  }
   std::vector<std::string> many;
   for (int i = 0; i < 20000; ++i) {
     many.push_back("INSERT INTO T VALUES FROM ( " + std::to_string(i) + " ) ;");
@@ -277,15 +299,18 @@ TEST(CommandLogTest, EntriesStayIntactWhileTheLogGrows) {
   log.append("");
   log.append("last ;");
 
-  ASSERT_EQ(log.size(), 4u + many.size() + 2u);
+  const size_t manyStart = 2 + 2 * big.size();
+  ASSERT_EQ(log.size(), manyStart + many.size() + 2u);
   EXPECT_EQ(early, "first ;");
   EXPECT_EQ(log[0], "");
   EXPECT_EQ(log[1], "first ;");
-  EXPECT_EQ(log[2].size(), huge.size());
-  EXPECT_TRUE(log[2] == huge);
-  EXPECT_TRUE(log[3] == justOverMiB);
+  for (size_t i = 0; i < big.size(); ++i) {
+    EXPECT_EQ(log[2 + 2 * i].size(), big[i].size()) << "long entry " << i;
+    EXPECT_TRUE(log[2 + 2 * i] == big[i]) << "long entry " << i;
+    EXPECT_EQ(log[3 + 2 * i], "x");
+  }
   for (size_t i = 0; i < many.size(); ++i) {
-    ASSERT_EQ(log[4 + i], many[i]) << "entry " << 4 + i;
+    ASSERT_EQ(log[manyStart + i], many[i]) << "entry " << manyStart + i;
   }
   EXPECT_EQ(log[log.size() - 2], "");
   EXPECT_EQ(log[log.size() - 1], "last ;");

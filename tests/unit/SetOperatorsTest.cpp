@@ -297,6 +297,34 @@ TEST(CrossProductTest, ResultServesAsAnOperand) {
   EXPECT_EQ(shapeOf(engine.crossProduct(product, tableOf("C", {"z"}, {{"q"}}))).rows.size(), 6u);
 }
 
+TEST(SetOperatorsTest, ManyRows) {
+  // Enough rows to outgrow any first guess at a row index.
+  Rows first;
+  Rows second;
+  Rows unionRows;
+  Rows diffRows;
+  for (int i = 0; i < 3000; ++i) {
+    first.push_back({"k" + std::to_string(i % 1500), std::to_string(i)});
+  }
+  unionRows = first;
+  for (int i = 6000; i-- > 1000;) {
+    Row row = {"k" + std::to_string(i % 1500), std::to_string(i)};
+    second.push_back(row);
+    second.push_back(row);
+    if (i >= 3000) {
+      unionRows.push_back(row);
+    }
+  }
+  for (int i = 0; i < 1000; ++i) {
+    diffRows.push_back(first[i]);
+  }
+  const DBEngine engine;
+  const Relation a = tableOf("A", kv, first);
+  const Relation b = tableOf("B", kv, second);
+  EXPECT_EQ(shapeOf(engine.setUnion(a, b)), (Shape{"TEMP", kv, unionRows}));
+  EXPECT_EQ(shapeOf(engine.setDiff(a, b)), (Shape{"TEMP", kv, diffRows}));
+}
+
 TEST(SetOperatorsTest, LeaveTheCatalogAlone) {
   DBEngine engine;
   engine.createTable(foodTable());
