@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the sessions written in the documentation against the dbms binary.
 
-    check_sessions.py BINARY EXAMPLES_DIR DOCUMENT...
+    check_sessions.py [--all-examples] BINARY EXAMPLES_DIR DOCUMENT...
     check_sessions.py --transcript BINARY EXAMPLES_DIR < input
 
 A session is a fenced block whose info string begins with "dbms":
@@ -35,6 +35,9 @@ Each session runs in a fresh temporary directory that holds a copy of every
 In a man page (a document ending in ".1") a session is the text between .EX
 and .EE after a line '.\\" dbms-session'; roff escapes are undone and the
 ends of lines are compared without trailing blanks, which roff drops.
+
+--all-examples (before BINARY) also requires every example file to be opened
+by a typed 'OPEN name ;' in some session, so that none goes unchecked.
 
 --transcript prints the transcript of the input read from standard input,
 for writing a new session.
@@ -206,8 +209,13 @@ def main():
             sys.stdout.write(transcript(out, typed))
             sys.stdout.write(f"\n[status {status}; files: {sorted(os.listdir(work))}]\n")
         return
-    binary, examples, documents = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3:]
+    args = sys.argv[1:]
+    all_examples = args[0] == "--all-examples"
+    if all_examples:
+        args = args[1:]
+    binary, examples, documents = os.path.abspath(args[0]), args[1], args[2:]
     bad = 0
+    opened = set()
     for document in documents:
         sessions = man_sessions(document) if document.endswith(".1") else \
             markdown_sessions(document)
@@ -215,11 +223,20 @@ def main():
             print(f"FAIL {document}: no session found")
             bad += 1
         for session in sessions:
+            for line in typed_lines(session.text):
+                words = line.split()
+                if len(words) == 3 and words[0] == "OPEN" and words[2] == ";":
+                    opened.add(words[1] + ".txt")
             failures = check(binary, examples, session)
             if failures:
                 bad += 1
                 print(f"FAIL {session.where}")
                 print("\n".join(failures))
+    if all_examples:
+        for path in sorted(glob.glob(os.path.join(examples, "*.txt"))):
+            if os.path.basename(path) not in opened:
+                bad += 1
+                print(f"FAIL {path}: no session opens it")
     if bad:
         sys.exit(1)
     print(f"ok: every session of {', '.join(documents)}")
