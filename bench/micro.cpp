@@ -1,0 +1,117 @@
+// Micro-benchmarks of the operators, the tokenizer and the table display,
+// each with its complexity fitted over the row count.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "parser/Parser.h"
+#include "storage/Attribute.h"
+#include "storage/DBEngine.h"
+#include "storage/Relation.h"
+
+namespace {
+
+// Rows first..first+count-1 of a two-column table: (i, "name<i>").
+Relation makeTable(const std::string& name, int64_t first, int64_t count) {
+  Attribute id("id", "INTEGER", false, 0);
+  Attribute text("name", "VARCHAR", false, 20);
+  id.reserveCells(static_cast<size_t>(count));
+  text.reserveCells(static_cast<size_t>(count));
+  for (int64_t i = first; i < first + count; ++i) {
+    id.addCell(std::to_string(i));
+    text.addCell("name" + std::to_string(i));
+  }
+  return Relation(name, {id, text});
+}
+
+// Discards everything, so display is measured without the terminal or a file.
+class NullBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+void BM_setUnion(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  DBEngine engine;
+  // Half of the rows are shared, as in the whole-process workload.
+  Relation a = makeTable("a", 0, n);
+  Relation b = makeTable("b", n / 2, n);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine.setUnion(a, b));
+  }
+  state.SetComplexityN(n);
+}
+
+void BM_setDiff(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  DBEngine engine;
+  Relation a = makeTable("a", 0, n);
+  Relation b = makeTable("b", n / 2, n);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine.setDiff(a, b));
+  }
+  state.SetComplexityN(n);
+}
+
+// n is the number of result rows: two operands of sqrt(n) rows.
+void BM_crossProduct(benchmark::State& state) {
+  const int64_t side = state.range(0);
+  DBEngine engine;
+  Relation a = makeTable("a", 0, side);
+  Relation b = makeTable("b", side, side);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine.crossProduct(a, b));
+  }
+  state.SetComplexityN(side * side);
+}
+
+void BM_projection(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  DBEngine engine;
+  Relation a = makeTable("a", 0, n);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine.projection({"name"}, a));
+  }
+  state.SetComplexityN(n);
+}
+
+// n is the number of tokens of the line.
+void BM_tokenize(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  std::string line;
+  for (int64_t i = 0; i < n; ++i) {
+    line += (i % 2 == 0) ? "t " : "+ ";
+  }
+  line += ";";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tokenize(line));
+  }
+  state.SetComplexityN(n);
+}
+
+void BM_display(benchmark::State& state) {
+  const int64_t n = state.range(0);
+  Relation a = makeTable("a", 0, n);
+  NullBuffer sink;
+  std::streambuf* saved = std::cout.rdbuf(&sink);
+  for (auto _ : state) {
+    a.display();
+  }
+  std::cout.rdbuf(saved);
+  state.SetComplexityN(n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_setUnion)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+BENCHMARK(BM_setDiff)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+BENCHMARK(BM_crossProduct)->RangeMultiplier(2)->Range(32, 1024)->Complexity();
+BENCHMARK(BM_projection)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+BENCHMARK(BM_tokenize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Complexity();
+BENCHMARK(BM_display)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+
+BENCHMARK_MAIN();

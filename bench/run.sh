@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The benchmark suite in one command:
+#   bash bench/run.sh            sizes 10k, 100k and 1M
+#   bash bench/run.sh --quick    sizes 10k and 100k, fewer runs
+# Installs what is missing (Debian packages), builds Release into
+# build-bench/, and writes bench/results.md and bench/results.png.
+# Extra arguments go to runner.py (e.g. --only load,show --no-micro).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+build="${DBMS_BENCH_BUILD:-$root/build-bench}"
+work="${DBMS_BENCH_WORK:-$build/bench-work}"
+
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+command -v sqlite3 >/dev/null || need+=(sqlite3)
+command -v gnuplot >/dev/null || need+=(gnuplot-nox)
+[ -x /usr/bin/time ] || need+=(time)
+command -v strace >/dev/null || need+=(strace)
+command -v cmake >/dev/null || need+=(cmake)
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${need[@]}"
+fi
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DDBMS_BUILD_TESTS=OFF -DDBMS_BUILD_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target dbms floor micro 2>/dev/null ||
+  cmake --build "$build" -j "$(nproc)" --target dbms floor
+
+exec python3 "$here/runner.py" --build "$build" --work "$work" --out "$here" "$@"
