@@ -25,6 +25,31 @@ struct BinaryCase {
 
 const Names kv = {"k", "v"};
 
+// The same table with filler rows before and after its own; filler values
+// occur in no case, and keep the column facts.
+Relation padded(const Relation& table, const std::string& tag, size_t before, size_t after) {
+  std::vector<Attribute> columns = table.getAttributes();
+  for (Attribute& attribute : columns) {
+    attribute.clearAllValues();
+  }
+  auto fill = [&](size_t count, const std::string& where) {
+    for (size_t row = 0; row < count; ++row) {
+      for (size_t c = 0; c < columns.size(); ++c) {
+        columns[c].addCell("\x01" + tag + where + std::to_string(row) + "/" + std::to_string(c));
+      }
+    }
+  };
+  fill(before, "before");
+  const std::vector<Attribute> own = table.getAttributes();
+  for (size_t c = 0; c < columns.size(); ++c) {
+    for (const std::string& value : own[c].getValues()) {
+      columns[c].addCell(value);
+    }
+  }
+  fill(after, "after");
+  return Relation(table.getTableName(), columns);
+}
+
 // Runs one operator over a table of cases; the operands must come back as
 // they went in.
 template <typename Operator>
@@ -40,6 +65,41 @@ void runCases(const std::vector<BinaryCase>& cases, Operator op) {
     EXPECT_EQ(shapeOf(result), c.result);
     EXPECT_EQ(shapeOf(c.first), firstBefore);
     EXPECT_EQ(shapeOf(c.second), secondBefore);
+  }
+}
+
+// The cases again with many more rows, so that no shortcut for small
+// operands decides them. The first operand gains rows in front that the
+// second shares in front (a union adds none of them twice) or lacks (a
+// difference keeps them); the second also gains rows of its own at the end
+// that a union appends and a difference ignores.
+enum class Padding { kUnion, kDiff };
+
+template <typename Operator>
+void runPaddedCases(const std::vector<BinaryCase>& cases, Padding padding, Operator op) {
+  const DBEngine engine;
+  const size_t kFiller = 40;
+  for (const BinaryCase& c : cases) {
+    if (c.first.getSize() == 0 || c.second.getSize() == 0) {
+      continue;
+    }
+    SCOPED_TRACE(std::string(c.label) + ", padded");
+    const Relation first = padded(c.first, "shared", kFiller, 0);
+    const Relation second = padding == Padding::kUnion
+                                ? padded(c.second, "shared", kFiller, kFiller)
+                                : padded(c.second, "second", 0, kFiller);
+    Shape expected = c.result;
+    Rows rows = shapeOf(padded(tableOf("P", expected.columns, {}), "shared", kFiller, 0)).rows;
+    rows.insert(rows.end(), expected.rows.begin(), expected.rows.end());
+    if (padding == Padding::kUnion && c.output.empty()) {
+      Rows extra = shapeOf(padded(tableOf("P", expected.columns, {}), "shared", 0, kFiller)).rows;
+      rows.insert(rows.end(), extra.begin(), extra.end());
+    }
+    expected.rows = rows;
+    CoutCapture out;
+    const Relation result = op(engine, first, second);
+    EXPECT_EQ(out.text(), c.output);
+    EXPECT_EQ(shapeOf(result), expected);
   }
 }
 
@@ -128,9 +188,11 @@ TEST(SetUnionTest, Rows) {
        kUnionFails,
        {"TEMP", kv, {{"a", "1"}}}},
   };
-  runCases(cases, [](const DBEngine& engine, const Relation& first, const Relation& second) {
+  const auto setUnion = [](const DBEngine& engine, const Relation& first, const Relation& second) {
     return engine.setUnion(first, second);
-  });
+  };
+  runCases(cases, setUnion);
+  runPaddedCases(cases, Padding::kUnion, setUnion);
 }
 
 TEST(SetUnionTest, KeepsTheFirstOperandsColumnFacts) {
@@ -198,9 +260,11 @@ TEST(SetDiffTest, Rows) {
        kDiffFails,
        {"A", kv, {{"a", "1"}}}},
   };
-  runCases(cases, [](const DBEngine& engine, const Relation& first, const Relation& second) {
+  const auto setDiff = [](const DBEngine& engine, const Relation& first, const Relation& second) {
     return engine.setDiff(first, second);
-  });
+  };
+  runCases(cases, setDiff);
+  runPaddedCases(cases, Padding::kDiff, setDiff);
 }
 
 TEST(SetDiffTest, KeepsTheFirstOperandsColumnFacts) {
