@@ -26,8 +26,8 @@ Words after "dbms" in the info string:
 
     status=N     the exit status (0 otherwise)
 
-A block fenced as ```file NAME right after a session holds the exact text
-that the session leaves in the file NAME.
+A block fenced as ```file NAME holds the exact text that the session before
+it leaves in the file NAME.
 
 Each session runs in a fresh temporary directory that holds a copy of every
 *.txt file of EXAMPLES_DIR, so 'OPEN library ;' finds examples/library.txt.
@@ -70,12 +70,9 @@ def markdown_sessions(path):
         lines = f.read().split("\n")
     sessions = []
     i = 0
-    last_block_was_session = False
     while i < len(lines):
         m = FENCE.match(lines[i])
         if not m:
-            if lines[i].strip():
-                last_block_was_session = False
             i += 1
             continue
         fence, info = m.group(1), m.group(2).split()
@@ -96,13 +93,10 @@ def markdown_sessions(path):
                     sys.exit(f"{where}: unknown word {word!r} after dbms")
                 status = int(value)
             sessions.append(Session(where, body, status))
-            last_block_was_session = True
         elif info and info[0] == "file":
-            if not last_block_was_session or len(info) != 2:
+            if not sessions or len(info) != 2:
                 sys.exit(f"{where}: a file block follows its session and names one file")
             sessions[-1].files[info[1]] = body
-        else:
-            last_block_was_session = False
     return sessions
 
 
