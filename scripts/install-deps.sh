@@ -8,6 +8,7 @@ for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang-forma
   dpkg -s "$pkg" >/dev/null 2>&1 || needed+=("$pkg")
 done
 command -v python3 >/dev/null 2>&1 || needed+=(python3)
+command -v groff >/dev/null 2>&1 || needed+=(groff-base)  # renders the manual page in the docs tests
 if ((${#needed[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
