@@ -406,3 +406,19 @@ TEST(SetOperatorsTest, LeaveTheCatalogAlone) {
 }
 
 }  // namespace
+
+// A row count is a 32-bit number; a product past it is refused up front
+// rather than overflowing the count or exhausting memory.
+TEST(CrossProductTest, RefusesAProductTooLargeToCount) {
+  Attribute column("a", "INTEGER", false, 0);
+  for (int i = 0; i < 46341; ++i) {  // 46341 squared exceeds 2^31 - 1
+    column.addCell("1");
+  }
+  Relation table("t", {column});
+  DBEngine engine;
+  CoutCapture out;
+  Relation result = engine.crossProduct(table, table);
+  EXPECT_EQ(out.text(), "Failure to cross: the product has too many rows.\n");
+  EXPECT_EQ(result.getTableName(), "TEMP");
+  EXPECT_EQ(result.getSize(), 0);
+}
