@@ -172,6 +172,9 @@ def check(binary, examples, session):
             expected = "\n".join(l.rstrip() for l in expected.split("\n"))
         if not actual.endswith("\n"):
             actual += "\n"  # the block's closing fence starts a line of its own
+        elif not session.loose and ("\n" + expected).endswith("\n" + PROMPT + "\n"):
+            # The block ends waiting at a prompt, so the output must end there.
+            failures.append("the output goes on with an end of line after the last prompt")
         if actual != expected:
             diff = difflib.unified_diff(expected.splitlines(True), actual.splitlines(True),
                                         "documented", "actual")
