@@ -27,7 +27,9 @@ Words after "dbms" in the info string:
     status=N     the exit status (0 otherwise)
 
 A block fenced as ```file NAME holds the exact text that the session before
-it leaves in the file NAME.
+it leaves in the file NAME. A block fenced as ```dbms-input holds the lines
+to type for the session after it, for copying, and must be exactly its typed
+lines.
 
 Each session runs in a fresh temporary directory that holds a copy of every
 *.txt file of EXAMPLES_DIR, so 'OPEN library ;' finds examples/library.txt.
@@ -63,12 +65,14 @@ class Session:
         self.status = status
         self.files = {}
         self.loose = False
+        self.copy_of_input = None
 
 
 def markdown_sessions(path):
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     sessions = []
+    pending_input = None
     i = 0
     while i < len(lines):
         m = FENCE.match(lines[i])
@@ -93,6 +97,9 @@ def markdown_sessions(path):
                     sys.exit(f"{where}: unknown word {word!r} after dbms")
                 status = int(value)
             sessions.append(Session(where, body, status))
+            sessions[-1].copy_of_input, pending_input = pending_input, None
+        elif info and info[0] == "dbms-input":
+            pending_input = body
         elif info and info[0] == "file":
             if not sessions or len(info) != 2:
                 sys.exit(f"{where}: a file block follows its session and names one file")
@@ -160,6 +167,8 @@ def run(binary, examples, typed, workdir):
 def check(binary, examples, session):
     typed = typed_lines(session.text)
     failures = []
+    if session.copy_of_input is not None and session.copy_of_input.splitlines() != typed:
+        failures.append("the lines given to copy are not the lines typed in the session")
     with tempfile.TemporaryDirectory(prefix="dbms-docs-") as work:
         out, err, status = run(binary, examples, typed, work)
         actual = transcript(out, typed)
