@@ -1,0 +1,370 @@
+#!/usr/bin/env python3
+"""Hostile input, end to end: huge lines and statements, deep nesting, odd
+bytes, odd line ends, huge tables, files that cannot be opened or written,
+and every message followed by proof that the shell went on (or ended with the
+status it must).
+
+Each case feeds the real binary a whole session on standard input in a fresh
+directory and compares standard output (all of it, after the start-up block),
+the exit status, the files left in the directory, and that standard error is
+empty.
+
+    hostile_test.py BINARY [CASE-NAME...]
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+with open(os.path.join(HERE, "..", "e2e", "startup.txt"), "rb") as f:
+    STARTUP = f.read()
+
+PROMPT = b"Enter DBMS Commands: "
+QUERY = b"Passing query to dbEngine.\n"
+NOT_FOUND = b"FAILURE TO FIND: could not locate a Relation with this name."
+OPEN_FAILED = b"Failure to open: the database file could not be read.\n"
+OPEN_CYCLE = b"Failure to open: the database file is already being replayed.\n"
+OPEN_TOO_DEEP = b"Failure to open: database files are nested too deeply.\n"
+SAVE_FAILED = b"Failure to save: the database file could not be written.\n"
+DIR = object()  # a fixture that is a directory
+
+
+def echo(keyword):
+    return b"\nPassing the following arguments to dbEngine: \nCommand: " + keyword + b"\n"
+
+
+def table(name, columns):
+    """The display of a table: columns are (name, type, values)."""
+    out = b"--------------------------\n" + name + b"\n"
+    for column, kind, values in columns:
+        out += b"-------------\n" + column + b"\n" + kind + b"\n\n"
+        out += b"".join(v + b"\n" for v in values)
+        out += b"-------------\n"
+    return out + b"--------------------------\n"
+
+
+V20 = b"VARCHAR(20)"
+FOOD = [
+    (b"Breakfast", V20, [b"Pancakes", b"Waffles", b"Biscuits"]),
+    (b"Lunch", V20, [b"Turkey Sandwich", b"Caesar Salad", b"Pizza"]),
+    (b"Dinner", V20, [b"Steak", b"Shrimp", b"Ribs"]),
+]
+DESSERT = [(b"Dessert", V20, [b"Ice Cream Sundae", b"Chocolate Bar"])]
+MOARFOOD = DESSERT + [(b"Midnight Snack", V20, [b"Hummus and Carrots", b"Potato Chips"])]
+# The start-up block shows Food * MoarFood as TEMP; the same table under
+# another name.
+FOOD_X_MOARFOOD = STARTUP.split(b"\nTEMP\n", 1)[1]
+
+
+def renamed_product(name):
+    return b"--------------------------\n" + name + b"\n" + FOOD_X_MOARFOOD
+
+
+# A tiny table that the message cases show after each message, to prove that
+# the shell went on with its tables intact.
+MAKE_M = b"m <- project ( Dessert ) MoarFood ;\n"
+SHOW_M = b"SHOW m ;\n"
+M_SHOWN = echo(b"SHOW") + table(b"m", DESSERT)
+
+
+class Case:
+    def __init__(self, name, stdin, stdout, status=0, fixtures=None, files=None):
+        self.name = name
+        self.stdin = stdin
+        self.stdout = stdout  # after the start-up block
+        self.status = status
+        self.fixtures = fixtures or {}
+        self.files = files or {}  # every file that must be there afterwards
+
+
+def long_line():
+    name = b"t" * (10 << 20)
+    create = name + b" <- project ( Dessert ) MoarFood ;"
+    show = b" " * (10 << 20) + b"SHOW " + name + b" ;"
+    return Case(
+        "line_of_10_mb",
+        create + b"\n" + show + b"\nSAVE db ;\n",
+        PROMPT + QUERY + PROMPT + echo(b"SHOW") + table(name, DESSERT) + PROMPT + echo(b"SAVE")
+        + PROMPT,
+        # A SHOW after leading blanks does not begin with the keyword: it is kept.
+        files={"db.txt": create + b"\n" + show + b"\n"},
+    )
+
+
+def million_tokens():
+    # Only the first operator of a level counts; the rest is never examined.
+    line = b"x <- Food * MoarFood" + b" * Food" * 499_997 + b" ;"
+    assert len(line.split()) == 1_000_000
+    return Case(
+        "statement_of_a_million_tokens",
+        line + b"\nSHOW x ;\n",
+        PROMPT + QUERY + PROMPT + echo(b"SHOW") + renamed_product(b"x") + PROMPT,
+    )
+
+
+def deep_nesting():
+    depth = 100_000
+    line = b"x <- " + b"Food + ( " * depth + b"Food + Food" + b" )" * depth + b" ;"
+    return Case(
+        "nesting_100000_levels",
+        line + b"\nSHOW x ;\n",
+        PROMPT + QUERY + PROMPT + echo(b"SHOW") + table(b"x", FOOD) + PROMPT,
+    )
+
+
+def odd_bytes():
+    name = b"t\x00\xff\xfe"  # NUL and bytes that are no UTF-8
+    column = b"c\xc3\x28\x00"
+    value = b"v\x80\x00\xed\xa0\x80"  # a lone continuation byte, an encoded surrogate
+    create = b"CREATE TABLE " + name + b" ( " + column + b" VARCHAR(20) ) ;"
+    insert = b"INSERT INTO " + name + b' VALUES FROM ( "' + value + b'" ) ;'
+    shown = echo(b"SHOW") + table(name, [(column, V20, [value])])
+    saved = create + b"\n" + insert + b"\n"
+    stdin = b"\n".join([
+        create, insert, b"SHOW " + name + b" ;", b"SAVE db ;", b"SAVE \xff\xfe ;",
+        b"SAVE a\x00b ;", b"CLOSE " + name + b" ;", b"OPEN db ;", b"SHOW " + name + b" ;", b""
+    ])
+    stdout = (PROMPT + echo(b"CREATE") + PROMPT + echo(b"INSERT") + PROMPT + shown
+              + PROMPT + echo(b"SAVE") + PROMPT + echo(b"SAVE")
+              # No file can be named with a NUL byte in it.
+              + PROMPT + echo(b"SAVE") + SAVE_FAILED
+              + PROMPT + echo(b"CLOSE")
+              + PROMPT + echo(b"OPEN") + echo(b"CREATE") + echo(b"INSERT")
+              + PROMPT + shown + PROMPT)
+    return Case("nul_and_invalid_utf8", stdin, stdout,
+                files={"db.txt": saved, b"\xff\xfe.txt": saved})
+
+
+def crlf():
+    query = b"x <- project ( Dessert ) MoarFood ;\r"
+    replayed = b"y <- project ( Lunch ) Food ;\r\nSHOW y ;\r\n"
+    lunch = [(b"Lunch", V20, [b"Turkey Sandwich", b"Caesar Salad", b"Pizza"])]
+    return Case(
+        "crlf_line_ends",
+        query + b"\nSHOW x ;\r\nOPEN crlf ;\r\nSAVE db ;\r\n",
+        PROMPT + QUERY + PROMPT + echo(b"SHOW") + table(b"x", DESSERT)
+        + PROMPT + echo(b"OPEN") + QUERY + echo(b"SHOW") + table(b"y", lunch)
+        + PROMPT + echo(b"SAVE") + PROMPT,
+        fixtures={"crlf.txt": replayed},
+        # The carriage return is part of the line and is kept.
+        files={"crlf.txt": replayed, "db.txt": query + b"\ny <- project ( Lunch ) Food ;\r\n"},
+    )
+
+
+def no_final_eol():
+    replayed = b"y <- project ( Dessert ) MoarFood ;\nSHOW y ;"
+    return Case(
+        "last_line_without_end_of_line",
+        b"OPEN f ;\nSHOW MoarFood ;",
+        PROMPT + echo(b"OPEN") + QUERY + echo(b"SHOW") + table(b"y", DESSERT)
+        + PROMPT + echo(b"SHOW") + table(b"MoarFood", MOARFOOD) + PROMPT,
+        fixtures={"f.txt": replayed},
+        files={"f.txt": replayed},
+    )
+
+
+def wide_table():
+    n = 10_000
+    create = b"CREATE TABLE wide ( " + b" , ".join(
+        b"c%d INTEGER" % i for i in range(n)) + b" ) ;"
+    insert = b"INSERT INTO wide VALUES FROM ( " + b" , ".join(
+        b"%d" % i for i in range(n)) + b" ) ;"
+    columns = [(b"c%d" % i, b"INTEGER", [b"%d" % i]) for i in range(n)]
+    return Case(
+        "table_of_10000_columns",
+        create + b"\n" + insert + b"\nSHOW wide ;\nSAVE db ;\n",
+        PROMPT + echo(b"CREATE") + PROMPT + echo(b"INSERT") + PROMPT + echo(b"SHOW")
+        + table(b"wide", columns) + PROMPT + echo(b"SAVE") + PROMPT,
+        files={"db.txt": create + b"\n" + insert + b"\n"},
+    )
+
+
+def big_cross_product():
+    n = 2_000
+    lines = [b"CREATE TABLE a ( v INTEGER ) ;", b"CREATE TABLE b ( w INTEGER ) ;"]
+    lines += [b"INSERT INTO a VALUES FROM ( %d ) ;" % i for i in range(n)]
+    lines += [b"INSERT INTO b VALUES FROM ( %d ) ;" % (n + j) for j in range(n)]
+    lines += [b"p <- a * b ;", b"SHOW p ;", b""]
+    left = [b"%d" % i for i in range(n) for _ in range(n)]
+    right = [b"%d" % (n + j) for j in range(n)] * n
+    stdout = (PROMPT + echo(b"CREATE")) * 2 + (PROMPT + echo(b"INSERT")) * (2 * n)
+    stdout += PROMPT + QUERY + PROMPT + echo(b"SHOW")
+    stdout += table(b"p", [(b"v", b"INTEGER", left), (b"w", b"INTEGER", right)]) + PROMPT
+    return Case("cross_product_of_two_2000_row_tables", b"\n".join(lines), stdout)
+
+
+def open_failures():
+    # a -> b -> c -> a: the OPEN of a from c is refused, and every replay
+    # goes on after it.
+    ring = {
+        "a.txt": b"OPEN b ;\na1 <- project ( Lunch ) Food ;\n",
+        "b.txt": b"OPEN c ;\n",
+        "c.txt": b"OPEN a ;\nc1 <- project ( Dessert ) MoarFood ;\n",
+        "self.txt": b"OPEN self ;\ns1 <- project ( Dessert ) MoarFood ;\n",
+    }
+    fixtures = dict(ring, **{"dir.txt": DIR})
+    # A chain longer than the nesting the shell allows: n0 opens n1 opens ...
+    chain = 70
+    for i in range(chain):
+        fixtures["n%d.txt" % i] = b"OPEN n%d ;\n" % (i + 1)
+    stdin = b"OPEN dir ;\nOPEN self ;\nOPEN a ;\nSHOW c1 ;\nOPEN n0 ;\n" + MAKE_M + SHOW_M
+    stdout = (PROMPT + echo(b"OPEN") + OPEN_FAILED
+              + PROMPT + echo(b"OPEN") + echo(b"OPEN") + OPEN_CYCLE + QUERY
+              + PROMPT + echo(b"OPEN") * 4 + OPEN_CYCLE + QUERY + QUERY
+              + PROMPT + echo(b"SHOW") + table(b"c1", DESSERT)
+              + PROMPT + echo(b"OPEN") * 65 + OPEN_TOO_DEEP
+              + PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT)
+    files = {k: v for k, v in fixtures.items() if v is not DIR}
+    return Case("open_directory_self_cycle_and_depth", stdin, stdout, fixtures=fixtures,
+                files=files)
+
+
+def save_failures():
+    longest = b"n" * 251  # with ".txt", the longest name a Linux file system takes
+    stdin = MAKE_M + b"SAVE nodir/db ;\nSAVE " + longest + b"n ;\nSAVE " + longest + b" ;\n" + SHOW_M
+    stdout = (PROMPT + QUERY + PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + echo(b"SAVE")
+              + SAVE_FAILED + PROMPT + echo(b"SAVE") + PROMPT + M_SHOWN + PROMPT)
+    return Case("save_to_missing_directory_and_too_long_name", stdin, stdout,
+                files={longest + b".txt": MAKE_M})
+
+
+# Each statement, its message, and then SHOW m: the shell went on.
+MESSAGES = [
+    (b"SHOW m", b"ERROR! missing semicolon \n"),
+    (b"CLOSE a b c ;", echo(b"CLOSE") + b"Syntax error!\n"),
+    (b"x <- ( nosuch + Food ) ;", QUERY + NOT_FOUND),
+    (b"x <- Food + MoarFood ;", QUERY
+     + b"Failure to union: the relations are not union-compatible.\nreturning the first relation.\n"),
+    (b"x <- Food - MoarFood ;", QUERY
+     + b"Failure to diff: the relations are not union-compatible.\nreturning the first relation.\n"),
+    (b"INSERT Food ;", echo(b"INSERT") + b"Syntax error! 1\n"),
+    (b"INSERT INTO Food VALUES ;", echo(b"INSERT") + b"Syntax error! 2\n"),
+    (b"INSERT INTO Food VALUES FROM x ;", echo(b"INSERT") + b"Syntax error! 3\nSyntax error! 2\n"),
+    (b"CREATE TABLE ;", echo(b"CREATE")
+     + b"Syntax error! the statement ends before the table name.\n"),
+    (b"CREATE TABLE t ( a INTEGER ;", echo(b"CREATE")
+     + b"Syntax error! the column list is not closed before the end of the statement.\n"),
+    (b"CREATE TABLE t ( a INTEGER ) PRIMARY KEY ( a ;", echo(b"CREATE")
+     + b"Syntax error! the key list is not closed before the end of the statement.\n"),
+    (b"CREATE TABLE t ( a INTEGER , ) ;", echo(b"CREATE")
+     + b"Syntax error! a comma stands directly before a closing parenthesis.\n"),
+    (b"CREATE TABLE t ( a VARCHAR ) ;", echo(b"CREATE")
+     + b"Syntax error! a type other than INTEGER needs a length in parentheses, as in VARCHAR(20).\n"),
+    (b"UPDATE t SET ( a = ;", echo(b"UPDATE")
+     + b"Syntax error! the SET list is not closed before the end of the statement.\n"),
+    (b"OPEN nofile ;", echo(b"OPEN") + OPEN_FAILED),
+    (b"SAVE nodir/x ;", echo(b"SAVE") + SAVE_FAILED),
+]
+
+# Statements that end the run: the statement after them never runs.
+FATAL = [
+    ("not_a_command", b"show m ;", b"Not a valid command or query.\n", 1),
+    ("lone_semicolon", b";", b"Not a valid command or query.\n", 1),
+    ("projection_without_paren", b"x <- project Lunch Food ;",
+     QUERY + b"Projection syntax incorrect.\n", 1),
+    ("insert_wrong_type", b'INSERT INTO Food VALUES FROM ( "a" , b , "c" ) ;', echo(b"INSERT")
+     + b"Incorrect type matching. Tried to insert integer.\nThe values should be: "
+     + b"VARCHAR(20)\nVARCHAR(20)\nVARCHAR(20)\n", 1),
+    ("insert_too_many", b'INSERT INTO m VALUES FROM ( "a" "b" ) ;', echo(b"INSERT")
+     + b"Too many values trying to be inserted. Only insert 1 values.The values should be: "
+     + b"VARCHAR(20)\n", 1),
+    ("exit", b"EXIT now ;", echo(b"EXIT"), 0),
+]
+
+
+def messages():
+    stdin = MAKE_M + b"".join(s + b"\n" + SHOW_M for s, _ in MESSAGES)
+    stdout = PROMPT + QUERY + b"".join(PROMPT + out + PROMPT + M_SHOWN for _, out in MESSAGES)
+    return Case("every_message_then_the_shell_goes_on", stdin, stdout + PROMPT)
+
+
+def fatal_cases():
+    cases = []
+    for name, statement, out, status in FATAL:
+        stdin = MAKE_M + statement + b"\n" + SHOW_M
+        cases.append(Case("ends_run_" + name, stdin, PROMPT + QUERY + PROMPT + out, status))
+        # The same statement replayed from a file ends the run just as well.
+        cases.append(Case("ends_run_replayed_" + name, MAKE_M + b"OPEN f ;\n" + SHOW_M,
+                          PROMPT + QUERY + PROMPT + echo(b"OPEN") + out, status,
+                          fixtures={"f.txt": statement + b"\n" + SHOW_M},
+                          files={"f.txt": statement + b"\n" + SHOW_M}))
+    return cases
+
+
+def all_cases():
+    return [long_line(), million_tokens(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
+            wide_table(), big_cross_product(), open_failures(), save_failures(), messages()
+            ] + fatal_cases()
+
+
+def first_difference(expected, actual):
+    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
+              min(len(expected), len(actual)))
+    start = max(0, at - 200)
+    return (f"lengths {len(expected)} expected, {len(actual)} actual; first difference at "
+            f"byte {at}\n  expected: {expected[start:at + 200]!r}\n"
+            f"  actual:   {actual[start:at + 200]!r}")
+
+
+def as_path(work, name):
+    return os.path.join(os.fsencode(work), name if isinstance(name, bytes) else name.encode())
+
+
+def run(binary, case):
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="dbms-hostile-") as work:
+        for name, text in case.fixtures.items():
+            if text is DIR:
+                os.mkdir(as_path(work, name))
+            else:
+                with open(as_path(work, name), "wb") as f:
+                    f.write(text)
+        done = subprocess.run([binary], input=case.stdin, cwd=work, capture_output=True,
+                              timeout=900)
+        if done.stdout != STARTUP + case.stdout:
+            failures.append("standard output: " + first_difference(STARTUP + case.stdout,
+                                                                     done.stdout))
+        if done.returncode != case.status:
+            failures.append(f"exit status {done.returncode}, expected {case.status}")
+        if done.stderr:
+            failures.append("standard error: " + done.stderr[:2000].decode(errors="replace"))
+        expected = {os.fsencode(k): v for k, v in case.files.items()}
+        dirs = {os.fsencode(k) for k, v in case.fixtures.items() if v is DIR}
+        present = set(os.listdir(os.fsencode(work)))
+        for name in sorted(present - set(expected) - dirs):
+            failures.append(f"unexpected file {name!r}")
+        for name, text in expected.items():
+            if name not in present:
+                failures.append(f"file {name!r} missing")
+                continue
+            with open(as_path(work, name), "rb") as f:
+                actual = f.read()
+            if actual != text:
+                failures.append(f"file {name!r}: " + first_difference(text, actual))
+    return failures
+
+
+def main():
+    binary, wanted = sys.argv[1], set(sys.argv[2:])
+    failed = 0
+    for case in all_cases():
+        if wanted and case.name not in wanted:
+            continue
+        start = time.monotonic()
+        failures = run(binary, case)
+        took = time.monotonic() - start
+        if failures:
+            failed += 1
+            print(f"FAIL {case.name} ({took:.1f} s)")
+            for failure in failures:
+                print("  " + failure)
+        else:
+            print(f"ok   {case.name} ({took:.1f} s)")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
