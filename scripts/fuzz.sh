@@ -27,9 +27,12 @@ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDBMS_SANITIZE=ON \
 AFL_QUIET=1 cmake --build build-fuzz --target dbms_fuzz -j "$(nproc)" >/dev/null
 
 out=build-fuzz/findings
-scratch=build-fuzz/scratch
-rm -rf "$out" "$scratch"
-mkdir -p "$scratch"
+rm -rf "$out"
+# The sessions' own directories go on a memory file system where there is
+# one: SAVE flushes every file to disk, which costs more than the session.
+scratch=$(mktemp -d /dev/shm/dbms-fuzz.XXXXXX 2>/dev/null || mktemp -d build-fuzz/scratch.XXXXXX)
+scratch=$(cd "$scratch" && pwd)
+trap 'rm -rf "$scratch"' EXIT
 
 args=(-i tests/fuzz/corpus -o "$out" -x tests/fuzz/dbms.dict -t 5000 -m none)
 ((seconds > 0)) && args+=(-V "$seconds")
@@ -37,10 +40,12 @@ args=(-i tests/fuzz/corpus -o "$out" -x tests/fuzz/dbms.dict -t 5000 -m none)
 
 # The session's leaks are checked by the end-to-end suite; in the confined
 # scratch directory LeakSanitizer cannot read /proc.
-export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:allocator_may_return_null=1
+# A session that grows past 4 GiB counts as a finding rather than exhausting
+# the machine.
+export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:hard_rss_limit_mb=4096
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1
-export TMPDIR="$PWD/$scratch"
+export TMPDIR="$scratch"
 afl-fuzz "${args[@]}" -- build-fuzz/tests/fuzz/dbms_fuzz >build-fuzz/afl.log 2>&1 || {
   tail -30 build-fuzz/afl.log >&2
   exit 1
