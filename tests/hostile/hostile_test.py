@@ -255,6 +255,12 @@ MESSAGES = [
      + b"Syntax error! a type other than INTEGER needs a length in parentheses, as in VARCHAR(20).\n"),
     (b"UPDATE t SET ( a = ;", echo(b"UPDATE")
      + b"Syntax error! the SET list is not closed before the end of the statement.\n"),
+    (b"INSERT INTO i3 VALUES FROM ( 1 ;", echo(b"INSERT")
+     + b"Syntax error! the value list runs past the end of the statement.\n"),
+    (b"INSERT INTO nosuch VALUES FROM ( 1 ) ;", echo(b"INSERT") + NOT_FOUND),
+    # The first table named m2 takes the row; the second has two columns.
+    (b"INSERT INTO m2 VALUES FROM ( 1 ) ;", echo(b"INSERT")
+     + b"Failure to insert: the sizes do not match."),
     (b"OPEN nofile ;", echo(b"OPEN") + OPEN_FAILED),
     (b"SAVE nodir/x ;", echo(b"SAVE") + SAVE_FAILED),
 ]
@@ -276,8 +282,12 @@ FATAL = [
 
 
 def messages():
-    stdin = MAKE_M + b"".join(s + b"\n" + SHOW_M for s, _ in MESSAGES)
-    stdout = PROMPT + QUERY + b"".join(PROMPT + out + PROMPT + M_SHOWN for _, out in MESSAGES)
+    tables = [b"CREATE TABLE i3 ( a INTEGER , b INTEGER , c INTEGER ) ;",
+              b"CREATE TABLE m2 ( a INTEGER ) ;", b"CREATE TABLE m2 ( a INTEGER , b INTEGER ) ;"]
+    stdin = MAKE_M + b"".join(t + b"\n" for t in tables)
+    stdin += b"".join(s + b"\n" + SHOW_M for s, _ in MESSAGES)
+    stdout = PROMPT + QUERY + (PROMPT + echo(b"CREATE")) * len(tables)
+    stdout += b"".join(PROMPT + out + PROMPT + M_SHOWN for _, out in MESSAGES)
     return Case("every_message_then_the_shell_goes_on", stdin, stdout + PROMPT)
 
 
