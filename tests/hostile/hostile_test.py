@@ -30,6 +30,7 @@ OPEN_CYCLE = b"Failure to open: the database file is already being replayed.\n"
 OPEN_TOO_DEEP = b"Failure to open: database files are nested too deeply.\n"
 SAVE_FAILED = b"Failure to save: the database file could not be written.\n"
 DIR = object()  # a fixture that is a directory
+FIFO = object()  # a fixture that is a named pipe, with no writer
 
 
 def echo(keyword):
@@ -71,8 +72,9 @@ M_SHOWN = echo(b"SHOW") + table(b"m", DESSERT)
 
 
 class Case:
-    def __init__(self, name, stdin, stdout, status=0, fixtures=None, files=None):
+    def __init__(self, name, stdin, stdout, status=0, fixtures=None, files=None, timeout=900):
         self.name = name
+        self.timeout = timeout
         self.stdin = stdin
         self.stdout = stdout  # after the start-up block
         self.status = status
@@ -222,6 +224,13 @@ def open_failures():
                 files=files)
 
 
+def open_named_pipe():
+    # Waiting for a writer that never comes would hang the shell for good.
+    return Case("open_named_pipe", MAKE_M + b"OPEN pipe ;\n" + SHOW_M,
+                PROMPT + QUERY + PROMPT + echo(b"OPEN") + OPEN_FAILED + PROMPT + M_SHOWN + PROMPT,
+                fixtures={"pipe.txt": FIFO}, timeout=30)
+
+
 def save_failures():
     longest = b"n" * 251  # with ".txt", the longest name a Linux file system takes
     stdin = MAKE_M + b"SAVE nodir/db ;\nSAVE " + longest + b"n ;\nSAVE " + longest + b" ;\n" + SHOW_M
@@ -306,7 +315,8 @@ def fatal_cases():
 
 def all_cases():
     return [long_line(), million_tokens(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
-            wide_table(), big_cross_product(), open_failures(), save_failures(), messages()
+            wide_table(), big_cross_product(), open_failures(), open_named_pipe(), save_failures(),
+            messages()
             ] + fatal_cases()
 
 
@@ -329,11 +339,16 @@ def run(binary, case):
         for name, text in case.fixtures.items():
             if text is DIR:
                 os.mkdir(as_path(work, name))
+            elif text is FIFO:
+                os.mkfifo(as_path(work, name))
             else:
                 with open(as_path(work, name), "wb") as f:
                     f.write(text)
-        done = subprocess.run([binary], input=case.stdin, cwd=work, capture_output=True,
-                              timeout=900)
+        try:
+            done = subprocess.run([binary], input=case.stdin, cwd=work, capture_output=True,
+                                  timeout=case.timeout)
+        except subprocess.TimeoutExpired:
+            return [f"no end after {case.timeout} s"]
         if done.stdout != STARTUP + case.stdout:
             failures.append("standard output: " + first_difference(STARTUP + case.stdout,
                                                                      done.stdout))
@@ -342,7 +357,7 @@ def run(binary, case):
         if done.stderr:
             failures.append("standard error: " + done.stderr[:2000].decode(errors="replace"))
         expected = {os.fsencode(k): v for k, v in case.files.items()}
-        dirs = {os.fsencode(k) for k, v in case.fixtures.items() if v is DIR}
+        dirs = {os.fsencode(k) for k, v in case.fixtures.items() if v is DIR or v is FIFO}
         present = set(os.listdir(os.fsencode(work)))
         for name in sorted(present - set(expected) - dirs):
             failures.append(f"unexpected file {name!r}")
