@@ -84,7 +84,9 @@ bool readWholeFile(const std::string& path, std::string& contents, FileIdentity&
   if (!isUsablePath(path)) {
     return false;
   }
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer; only a
+  // regular file is read, and for it the flag changes nothing.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return false;
   }
