@@ -39,12 +39,13 @@ def echo(keyword):
 
 def table(name, columns):
     """The display of a table: columns are (name, type, values)."""
-    out = b"--------------------------\n" + name + b"\n"
+    out = [b"--------------------------\n", name, b"\n"]
     for column, kind, values in columns:
-        out += b"-------------\n" + column + b"\n" + kind + b"\n\n"
-        out += b"".join(v + b"\n" for v in values)
-        out += b"-------------\n"
-    return out + b"--------------------------\n"
+        out += [b"-------------\n", column, b"\n", kind, b"\n\n"]
+        out += [v + b"\n" for v in values]
+        out.append(b"-------------\n")
+    out.append(b"--------------------------\n")
+    return b"".join(out)
 
 
 V20 = b"VARCHAR(20)"
@@ -104,6 +105,23 @@ def million_tokens():
         "statement_of_a_million_tokens",
         line + b"\nSHOW x ;\n",
         PROMPT + QUERY + PROMPT + echo(b"SHOW") + renamed_product(b"x") + PROMPT,
+    )
+
+
+def million_token_table(columns=200_000):
+    # Every column is named again in the key list: 5 tokens a column. Matching
+    # each key against every column would take hours here, so a generous
+    # limit tells that apart from the second or so that it needs.
+    names = [b"c%d" % i for i in range(columns)]
+    create = (b"CREATE TABLE w ( " + b" , ".join(n + b" INTEGER" for n in names) + b" ) PRIMARY KEY ( "
+              + b" , ".join(names) + b" ) ;")
+    assert columns < 1000 or abs(len(create.split()) - 1_000_000) < 10
+    return Case(
+        "create_table_statement_of_a_million_tokens",
+        create + b"\nSHOW w ;\n",
+        PROMPT + echo(b"CREATE") + PROMPT + echo(b"SHOW")
+        + table(b"w", [(n, b"INTEGER", []) for n in names]) + PROMPT,
+        timeout=120,
     )
 
 
@@ -314,7 +332,7 @@ def fatal_cases():
 
 
 def all_cases():
-    return [long_line(), million_tokens(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
+    return [long_line(), million_tokens(), million_token_table(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
             wide_table(), big_cross_product(), open_failures(), open_named_pipe(), save_failures(),
             messages()
             ] + fatal_cases()
