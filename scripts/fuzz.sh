@@ -34,7 +34,10 @@ scratch=$(mktemp -d /dev/shm/dbms-fuzz.XXXXXX 2>/dev/null || mktemp -d build-fuz
 scratch=$(cd "$scratch" && pwd)
 trap 'rm -rf "$scratch"' EXIT
 
-args=(-i tests/fuzz/corpus -o "$out" -x tests/fuzz/dbms.dict -t 5000 -m none)
+# An input that runs longer than 5 s counts as a hang; a seed that does (a
+# large end-to-end case, slow under the sanitizers) is only left out, since
+# the end-to-end suite runs it anyway.
+args=(-i tests/fuzz/corpus -o "$out" -x tests/fuzz/dbms.dict -t 5000+ -m none)
 ((seconds > 0)) && args+=(-V "$seconds")
 [[ -n "$seed" ]] && args+=(-s "$seed")
 
