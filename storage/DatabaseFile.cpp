@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "storage/DBEngine.h"
@@ -78,6 +80,12 @@ bool isFileOrShowStatement(std::string_view entry) {
   return false;
 }
 
+std::string canonicalPathOf(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
 }  // namespace
 
 bool readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity) {
@@ -93,7 +101,7 @@ bool readWholeFile(const std::string& path, std::string& contents, FileIdentity&
   struct stat info {};
   bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   if (ok) {
-    identity = FileIdentity{info.st_dev, info.st_ino};
+    identity = FileIdentity{info.st_dev, info.st_ino, canonicalPathOf(path)};
     contents.clear();
     contents.reserve(static_cast<size_t>(info.st_size));
     std::vector<char> chunk(kWriteChunk);

@@ -5,11 +5,17 @@
 #include <string>
 #include <string_view>
 
-// Which file a path leads to, however the path is spelled.
+// Which file a path leads to, however the path is spelled: the file itself,
+// and its absolute path with links resolved, which still names it after the
+// file has been replaced by a new version.
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
+  std::string canonicalPath;
+  bool operator==(const FileIdentity& other) const {
+    return (device == other.device && inode == other.inode) ||
+           (!canonicalPath.empty() && canonicalPath == other.canonicalPath);
+  }
 };
 
 // Reads the whole regular file at path into contents. Returns false, with
