@@ -30,14 +30,10 @@ def version(letter):
     return b"".join((letter * (LINE_BYTES - 8) + b"%07d\n" % i) for i in range(LINES))
 
 
-def start(binary, work, source):
-    return subprocess.Popen([binary], cwd=work, stdin=subprocess.PIPE,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-
-
 def save(binary, work, source):
     """Starts a session that replays source.txt and saves the log as db.txt."""
-    shell = start(binary, work, source)
+    shell = subprocess.Popen([binary], cwd=work, stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     shell.stdin.write(b"OPEN " + source + b" ;\nSAVE db ;\n")
     shell.stdin.close()
     return shell
@@ -48,7 +44,7 @@ def temporaries(work):
 
 
 def main():
-    binary = sys.argv[1]
+    binary = os.path.abspath(sys.argv[1])
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
     rng = random.Random(20261222)
     versions = {b"a": version(b"a"), b"b": version(b"b")}

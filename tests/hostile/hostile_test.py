@@ -391,7 +391,7 @@ def run(binary, case):
 
 
 def main():
-    binary, wanted = sys.argv[1], set(sys.argv[2:])
+    binary, wanted = os.path.abspath(sys.argv[1]), set(sys.argv[2:])
     failed = 0
     for case in all_cases():
         if wanted and case.name not in wanted:
