@@ -69,7 +69,7 @@ int main() {
     std::perror("mkdtemp");
     return 2;
   }
-  scratchName = directory.substr(parent.size() + 1);
+  scratchName = directory.substr(directory.rfind('/') + 1);
   parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   scratchFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (parentFd < 0 || scratchFd < 0) {
