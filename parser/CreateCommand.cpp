@@ -1,6 +1,7 @@
 #include <charconv>
 #include <iostream>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "parser/Parser.h"
@@ -51,6 +52,36 @@ ListEnd skipSeparator(TokenCursor& cursor) {
   return cursor.atStatementEnd() ? ListEnd::kUnclosed : ListEnd::kClosed;
 }
 
+// The names up to ")" mark every definition of that name as a key; "," may
+// stand before each. Returns false, after a message, when the list is broken.
+bool readKeyList(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
+  std::unordered_map<std::string, std::vector<size_t>> byName;
+  for (size_t i = 0; i < definitions.size(); ++i) {
+    byName[definitions[i].getPAttribute()].push_back(i);
+  }
+  while (!cursor.is(")")) {
+    if (cursor.atStatementEnd()) {
+      std::cout << kKeyListOpen;
+      return false;
+    }
+    if (cursor.take(",")) {
+      if (cursor.is(")")) {
+        std::cout << kCommaBeforeClose;
+        return false;
+      }
+      continue;
+    }
+    auto named = byName.find(cursor.next());
+    if (named != byName.end()) {
+      for (size_t i : named->second) {
+        definitions[i].setPAttributeKey();
+      }
+    }
+  }
+  cursor.skip();
+  return true;
+}
+
 }  // namespace
 
 TokenList createCMD(TokenList tokens, DBEngine& engine) {
@@ -98,27 +129,8 @@ TokenList createCMD(TokenList tokens, DBEngine& engine) {
   if (cursor.is("PRIMARY") && cursor.peek(1) == "KEY") {
     cursor.skip();
     cursor.skip();
-    if (cursor.take("(")) {
-      while (!cursor.is(")")) {
-        if (cursor.atStatementEnd()) {
-          std::cout << kKeyListOpen;
-          return cursor.rest();
-        }
-        if (cursor.take(",")) {
-          if (cursor.is(")")) {
-            std::cout << kCommaBeforeClose;
-            return cursor.rest();
-          }
-          continue;
-        }
-        const std::string& name = cursor.next();
-        for (PAttribute& definition : definitions) {
-          if (definition.getPAttribute() == name) {
-            definition.setPAttributeKey();
-          }
-        }
-      }
-      cursor.skip();
+    if (cursor.take("(") && !readKeyList(cursor, definitions)) {
+      return cursor.rest();
     }
   }
 
