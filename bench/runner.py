@@ -24,6 +24,7 @@ import json
 import os
 import platform
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -211,6 +212,7 @@ def hyperfine(tools, stem, work, bins, runs, warmup):
             "max": max(times),
             "stddev": statistics.stdev(times) if len(times) > 1 else 0.0,
             "runs": len(times),
+            "cpu": entry.get("user", 0.0) + entry.get("system", 0.0),
         }
     return result
 
@@ -240,7 +242,12 @@ def run_all(args):
         "floor": os.path.join(args.build, "bench", "floor"),
     }
     sizes = [10000, 100000] if args.quick else [10000, 100000, 1000000]
-    runs_for = (lambda n: 3) if args.quick else (lambda n: 5 if n < 1000000 else 3)
+    # The shell and the floor take a fraction of sqlite3's time, so they get
+    # more runs for the same budget; medians damp a busy machine.
+    if args.quick:
+        runs_for = lambda n, fast: 5 if fast else 3  # noqa: E731
+    else:
+        runs_for = lambda n, fast: {10000: 15, 100000: 10}.get(n, 7) if fast else 3  # noqa: E731
     workloads = args.only.split(",") if args.only else ORDER
     results = []
     for name in workloads:
@@ -270,7 +277,14 @@ def run_all(args):
                 % (name, n, "  ".join("%s:%s" % (t, rows[t]["check"]) for t in TOOLS))
             )
             if timed:
-                times = hyperfine(timed, stem, args.work, bins, runs_for(n), 1 if n < 1000000 else 0)
+                times = {}
+                for fast in (True, False):
+                    group = [t for t in timed if (t in ("dbms", "floor")) == fast]
+                    if group:
+                        warmup = 1 if fast or n < 1000000 else 0
+                        times.update(
+                            hyperfine(group, stem, args.work, bins, runs_for(n, fast), warmup)
+                        )
                 for tool in timed:
                     rows[tool].update(times[tool])
                 sys.stderr.write(
@@ -301,6 +315,79 @@ def run_all(args):
     return results, extra, sizes
 
 
+def timed_run(argv, script, work):
+    """Wall and CPU seconds of one run, output to /dev/null."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    started = time.perf_counter()
+    with open(script, "rb") as stdin:
+        subprocess.run(argv, stdin=stdin, stdout=subprocess.DEVNULL, cwd=work, check=True)
+    wall = time.perf_counter() - started
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
+
+
+# Targets that compare two runs: each pair runs back to back, in alternating
+# order, so that a busy spell of the machine falls on both of its runs.
+# (name, base workload, base tool, measured workload, measured tool)
+PAIRS = [
+    ("load-vs-floor", "load", "floor", "load", "dbms"),
+    ("union", "load2", "dbms", "union", "dbms"),
+    ("diff", "load2", "dbms", "diff", "dbms"),
+    ("nested", "load", "dbms", "nested", "dbms"),
+    ("open", "load", "dbms", "open", "dbms"),
+    ("save", "load", "dbms", "save", "dbms"),
+    ("show", "load", "dbms", "show", "dbms"),
+]
+
+
+def quartiles(values):
+    values = sorted(values)
+    if len(values) < 4:
+        return values[0], values[-1]
+    q = statistics.quantiles(values, n=4)
+    return q[0], q[2]
+
+
+def run_pairs(args, bins, top, pairs_runs):
+    out = {}
+    for name, base_w, base_t, w, t in PAIRS:
+        base = os.path.join(args.work, "%s-%d" % (base_w, top))
+        meas = os.path.join(args.work, "%s-%d" % (w, top))
+        if not (os.path.exists(base + ".dbms") and os.path.exists(meas + ".dbms")):
+            continue
+        if w == "open":
+            gen.generate("open", top, args.work)
+        walls, cpus = [], []
+        for i in range(pairs_runs):
+            order = [(0, base_t, base), (1, t, meas)]
+            if i % 2:
+                order.reverse()
+            got = {}
+            for key, tool, stem in order:
+                got[key] = timed_run(argv_for(tool, bins), stem + ".dbms", args.work)
+            walls.append((got[0][0], got[1][0]))
+            cpus.append((got[0][1], got[1][1]))
+        ratio_w = [m / b for b, m in walls]
+        ratio_c = [m / b for b, m in cpus]
+        out[name] = {
+            "base_median": statistics.median(b for b, _ in walls),
+            "median": statistics.median(m for _, m in walls),
+            "ratio": statistics.median(ratio_w),
+            "ratio_q": quartiles(ratio_w),
+            "cpu_ratio": statistics.median(ratio_c),
+            # Best of each side: the runs least disturbed by the machine.
+            "min_ratio": min(m for _, m in walls) / min(b for b, _ in walls),
+            "runs": pairs_runs,
+        }
+        sys.stderr.write(
+            "pair %-14s %s: %.3f s vs %.3f s, ratio %.3f (cpu %.3f)\n"
+            % (name, top, out[name]["median"], out[name]["base_median"], out[name]["ratio"],
+               out[name]["cpu_ratio"])
+        )
+    return out
+
+
 def find(results, workload, n, tool):
     for r in results:
         if r["workload"] == workload and r["n"] == n and r["tool"] == tool:
@@ -322,84 +409,73 @@ def ratio(a, b):
 
 
 def targets(results, extra, sizes):
-    """The targets of the performance issue, each with its measured figure."""
+    """The targets of the performance issue, each with its measured figure:
+    (target, figure, cpu figure, limit, met, detail)."""
     top = sizes[-1]
     prev = sizes[-2]
+    pairs = extra.get("pairs", {})
     m = lambda w, n=top, t="dbms": median_of(results, w, n, t)  # noqa: E731
     out = []
 
-    def add(name, figure, limit, met, detail=""):
-        out.append((name, figure, limit, met, detail))
+    def add(name, figure, limit, met, detail="", cpu=None):
+        out.append((name, figure, cpu, limit, met, detail))
 
-    r = ratio(m("load"), m("load", t="floor"))
-    add("load %d: dbms / floor" % top, r, "<= 1.3", r is not None and r <= 1.3)
+    def pair_detail(p, what):
+        lo, hi = p["ratio_q"]
+        return ("%s %.3f s vs %.3f s, median of %d pairs, ratio quartiles %.2f–%.2f,"
+                " ratio of the fastest runs %.2f") % (
+            what, p["median"], p["base_median"], p["runs"], lo, hi, p["min_ratio"])
+
+    p = pairs.get("load-vs-floor")
+    if p:
+        add("load %d: dbms / floor" % top, p["ratio"], "<= 1.3", p["ratio"] <= 1.3,
+            pair_detail(p, "dbms"), p["cpu_ratio"])
     r = ratio(m("load", t="sqlite3-tx"), m("load"))
-    add("load %d: sqlite3 (BEGIN/COMMIT) / dbms" % top, r, ">= 4", r is not None and r >= 4)
+    add("load %d: sqlite3 (BEGIN/COMMIT) / dbms" % top, r, ">= 4", r is not None and r >= 4,
+        "medians %s s / %s s" % (fmt(m("load", t="sqlite3-tx")), fmt(m("load"))))
     for op in ("union", "diff"):
-        base = m("load2")
-        added = None if m(op) is None or base is None else m(op) - base
-        r = ratio(added, base)
-        add(
-            "%s %d: added time / load of both tables" % (op, top),
-            r,
-            "<= 0.3",
-            r is not None and r <= 0.3,
-            "op %s s over load %s s" % (fmt(added), fmt(base)),
-        )
+        p = pairs.get(op)
+        if p:
+            add("%s %d: added time / load of both tables" % (op, top), p["ratio"] - 1,
+                "<= 0.3", p["ratio"] - 1 <= 0.3, pair_detail(p, op + " workload over load2"),
+                p["cpu_ratio"] - 1)
     for w in ORDER:
         r = ratio(m(w), m(w, prev))
-        add(
-            "%s: time at %d / time at %d" % (w, top, prev),
-            r,
-            "<= 11" if top == 10 * prev else "<= %.0f" % (1.1 * top / prev),
-            r is not None and r <= 1.1 * top / prev,
-        )
-    r = ratio(m("nested"), m("load"))
-    add(
-        "nested %d levels / load %d rows" % (top, top),
-        r,
-        "well under 1 (<= 0.5)",
-        r is not None and r <= 0.5,
-    )
-    r = ratio(m("open"), m("load"))
-    add("OPEN %d lines / piping them" % top, r, "<= 1.2", r is not None and r <= 1.2)
-    added = None if m("save") is None or m("load") is None else m("save") - m("load")
-    r = ratio(added, m("load"))
-    add(
-        "SAVE %d-line log: added time / load" % top,
-        r,
-        "<= 0.2",
-        r is not None and r <= 0.2,
-        "save %s s over load %s s" % (fmt(added), fmt(m("load"))),
-    )
+        add("%s: time at %d / time at %d" % (w, top, prev), r,
+            "<= %.0f" % (1.1 * top / prev), r is not None and r <= 1.1 * top / prev,
+            "medians %s s / %s s" % (fmt(m(w)), fmt(m(w, prev))))
+    p = pairs.get("nested")
+    if p:
+        add("nested %d levels / load %d rows" % (top, top), p["ratio"],
+            "well under 1 (read as <= 0.5)", p["ratio"] <= 0.5, pair_detail(p, "nested"),
+            p["cpu_ratio"])
+    p = pairs.get("open")
+    if p:
+        add("OPEN %d lines / piping them" % top, p["ratio"], "<= 1.2", p["ratio"] <= 1.2,
+            pair_detail(p, "open"), p["cpu_ratio"])
+    p = pairs.get("save")
+    if p:
+        add("SAVE %d-line log: added time / load" % top, p["ratio"] - 1, "<= 0.2",
+            p["ratio"] - 1 <= 0.2, pair_detail(p, "save workload over load"),
+            p["cpu_ratio"] - 1)
     pk = find(results, "load", top, "dbms")
     pf = find(results, "load", top, "floor")
     r = ratio(pk and pk.get("peak_kb"), pf and pf.get("peak_kb"))
-    add(
-        "peak memory, load %d: dbms / floor" % top,
-        r,
-        "<= 1.5",
-        r is not None and r <= 1.5,
-        "%s MB vs %s MB"
-        % (
-            fmt(pk and pk.get("peak_kb") and pk["peak_kb"] / 1024, 1),
-            fmt(pf and pf.get("peak_kb") and pf["peak_kb"] / 1024, 1),
-        ),
-    )
+    add("peak memory, load %d: dbms / floor" % top, r, "<= 1.5", r is not None and r <= 1.5,
+        "%s MB vs %s MB" % (fmt(pk and pk.get("peak_kb") and pk["peak_kb"] / 1024, 1),
+                            fmt(pf and pf.get("peak_kb") and pf["peak_kb"] / 1024, 1)))
     writes = extra.get("writes_show")
     if writes and extra.get("show_bytes"):
         per = extra["show_bytes"] / writes
-        added = None if m("show") is None else m("show") - m("load")
-        shown = extra["show_bytes"] - extra.get("load_bytes", 0)
-        rate = None if not added or added <= 0 else shown / added / 1e6
-        add(
-            "SHOW %d rows: bytes per write(2)" % top,
-            per,
-            ">= 4096 (no flush per line)",
-            per >= 4096,
-            "%d writes for %.1f MB; SHOW adds %s s, %s MB/s"
-            % (writes, extra["show_bytes"] / 1e6, fmt(added), fmt(rate, 0)),
-        )
+        p = pairs.get("show")
+        detail = "%d write(2) calls for %.1f MB" % (writes, extra["show_bytes"] / 1e6)
+        if p:
+            added = p["median"] - p["base_median"]
+            shown = extra["show_bytes"] - extra.get("load_bytes", 0)
+            detail += "; SHOW adds %.3f s for %.1f MB (%s MB/s)" % (
+                added, shown / 1e6, fmt(shown / added / 1e6, 0) if added > 0 else "–")
+        add("SHOW %d rows: bytes per write(2)" % top, per, ">= 4096 (no flush per line)",
+            per >= 4096, detail)
     return out
 
 
@@ -436,8 +512,8 @@ def micro_summary(args):
     )
     lines = []
     for line in proc.stdout.splitlines():
-        if "_BigO" in line or "_RMS" in line:
-            lines.append(" ".join(line.split()))
+        if line.startswith("BM_"):
+            lines.append(" ".join(line.split()[:3]) + (" ns" if "_BigO" not in line and "_RMS" not in line else ""))
     return lines
 
 
@@ -494,28 +570,35 @@ def write_markdown(results, extra, sizes, targets_list, micro, args, elapsed):
             elapsed,
         ),
         "Machine: %s. Times are whole processes, output to /dev/null; spread is"
-        " min–max over the timed runs; peak is the maximum resident set size from"
+        " min–max over the timed runs; cpu is the mean user+system time; peak is the maximum resident set size from"
         " `/usr/bin/time -v`. Ratios divide this row's median by the floor's and"
         " sqlite3's (autocommit, and inside BEGIN/COMMIT) for the same workload and N."
         % machine(),
         "",
         "## Targets",
         "",
-        "| target | measured | limit | met | detail |",
-        "|---|---|---|---|---|",
+        "| target | measured (wall) | same on cpu time | limit | met | detail |",
+        "|---|---|---|---|---|---|",
     ]
-    for name, figure, limit, met, detail in targets_list:
+    for name, figure, cpu, limit, met, detail in targets_list:
         lines.append(
-            "| %s | %s | %s | %s | %s |"
-            % (name, fmt(figure, 2), limit, "yes" if met else "**no**", detail)
+            "| %s | %s | %s | %s | %s | %s |"
+            % (name, fmt(figure, 2), fmt(cpu, 2), limit, "yes" if met else "**no**", detail)
         )
+    lines += [
+        "",
+        "Ratios between two workloads come from pairs of runs back to back in"
+        " alternating order (medians of the per-pair ratios), so that a busy spell"
+        " of the shared machine falls on both runs of a pair; the growth and"
+        " sqlite3 ratios come from the medians of the table below.",
+    ]
     lines += [
         "",
         "## Whole-process runs",
         "",
-        "| workload | N | tool | median s | spread s | runs | peak MB | rows/s |"
+        "| workload | N | tool | median s | spread s | runs | cpu s | peak MB | rows/s |"
         " x floor | x sqlite3 | x sqlite3 tx | check |",
-        "|---|---|---|---|---|---|---|---|---|---|---|---|",
+        "|---|---|---|---|---|---|---|---|---|---|---|---|---|",
     ]
     for r in results:
         med = r.get("median")
@@ -526,7 +609,7 @@ def write_markdown(results, extra, sizes, targets_list, micro, args, elapsed):
             "%.3f–%.3f" % (r["min"], r["max"]) if med is not None else "–"
         )
         lines.append(
-            "| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |"
+            "| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |"
             % (
                 r["workload"],
                 r["n"],
@@ -534,6 +617,7 @@ def write_markdown(results, extra, sizes, targets_list, micro, args, elapsed):
                 fmt(med),
                 spread,
                 r.get("runs", "–"),
+                fmt(r.get("cpu")),
                 fmt(r.get("peak_kb") and r["peak_kb"] / 1024, 1),
                 "–" if not med else "{:,.0f}".format(r["work_rows"] / med),
                 fmt(ratio(med, floor), 2),
@@ -559,6 +643,27 @@ def write_markdown(results, extra, sizes, targets_list, micro, args, elapsed):
     lines += ["```", "", "![time against N](results.png)", ""]
     with open(os.path.join(args.out, "results.md"), "w") as f:
         f.write("\n".join(lines))
+    if not args.quick:
+        update_readme(lines, args)
+
+
+def update_readme(lines, args):
+    """Copies the targets of a full run into the README between its markers."""
+    readme = os.path.join(args.out, "README.md")
+    if not os.path.exists(readme):
+        return
+    begin, end = "<!-- latest targets -->", "<!-- end of latest targets -->"
+    with open(readme) as f:
+        text = f.read()
+    if begin not in text or end not in text:
+        return
+    first = lines.index("## Targets") + 2
+    last = lines.index("## Whole-process runs")
+    block = "\n".join([lines[2], ""] + lines[first:last]).rstrip() + "\n"
+    head, rest = text.split(begin, 1)
+    _, tail = rest.split(end, 1)
+    with open(readme, "w") as f:
+        f.write(head + begin + "\n" + block + end + tail)
 
 
 def main():
@@ -569,19 +674,37 @@ def main():
     p.add_argument("--quick", action="store_true")
     p.add_argument("--only", help="comma-separated workloads (for trying one out)")
     p.add_argument("--no-micro", action="store_true")
+    p.add_argument(
+        "--reuse", action="store_true", help="keep the table of the last run; redo the pairs"
+    )
     args = p.parse_args()
-    if os.path.isdir(args.work):
-        shutil.rmtree(args.work)
-    os.makedirs(args.work)
+    args.build = os.path.abspath(args.build)
+    args.work = os.path.abspath(args.work)
+    args.out = os.path.abspath(args.out)
     started = time.monotonic()
-    results, extra, sizes = run_all(args)
+    saved = os.path.join(args.work, "results.json")
+    if args.reuse:
+        with open(saved) as f:
+            data = json.load(f)
+        results, extra = data["results"], data["extra"]
+        sizes = data.get("sizes") or sorted({r["n"] for r in results if r["workload"] == "load"})
+    else:
+        if os.path.isdir(args.work):
+            shutil.rmtree(args.work)
+        os.makedirs(args.work)
+        results, extra, sizes = run_all(args)
+        with open(saved, "w") as f:
+            json.dump({"results": results, "extra": extra, "sizes": sizes}, f, indent=1)
+    bins = {
+        "dbms": os.path.join(args.build, "dbms"),
+        "floor": os.path.join(args.build, "bench", "floor"),
+    }
+    extra["pairs"] = run_pairs(args, bins, sizes[-1], 9 if args.quick else 11)
     targets_list = targets(results, extra, sizes)
     micro = [] if args.no_micro else micro_summary(args)
-    with open(os.path.join(args.work, "results.json"), "w") as f:
-        json.dump({"results": results, "extra": extra}, f, indent=1)
     write_plot(results, sizes, args)
     write_markdown(results, extra, sizes, targets_list, micro, args, time.monotonic() - started)
-    for name, figure, limit, met, detail in targets_list:
+    for name, figure, _cpu, limit, met, detail in targets_list:
         sys.stderr.write(
             "%-50s %8s  %-12s %s  %s\n" % (name, fmt(figure, 2), limit, "met" if met else "NOT MET", detail)
         )
