@@ -288,6 +288,10 @@ MESSAGES = [
     # The first table named m2 takes the row; the second has two columns.
     (b"INSERT INTO m2 VALUES FROM ( 1 ) ;", echo(b"INSERT")
      + b"Failure to insert: the sizes do not match."),
+    (b"UPDATE t SET ( a = ) ;", echo(b"UPDATE")
+     + b'Syntax error! a value is missing after "=".\n'),
+    (b"UPDATE ;", echo(b"UPDATE") + b"Syntax error! the statement ends before the table name.\n"),
+    (b"DELETE t ;", echo(b"DELETE") + b"Syntax error!\n"),
     (b"OPEN nofile ;", echo(b"OPEN") + OPEN_FAILED),
     (b"SAVE nodir/x ;", echo(b"SAVE") + SAVE_FAILED),
 ]
