@@ -216,6 +216,18 @@ def big_cross_product():
     return Case("cross_product_of_two_2000_row_tables", b"\n".join(lines), stdout)
 
 
+def too_large_cross_product():
+    # 50,000 squared rows is more than a table can count.
+    n = 50_000
+    lines = [b"CREATE TABLE a ( v INTEGER ) ;"]
+    lines += [b"INSERT INTO a VALUES FROM ( %d ) ;" % i for i in range(n)]
+    lines += [b"p <- a * a ;", b"SHOW p ;", MAKE_M.rstrip(b"\n"), SHOW_M]
+    stdout = PROMPT + echo(b"CREATE") + (PROMPT + echo(b"INSERT")) * n
+    stdout += PROMPT + QUERY + b"Failure to cross: the product has too many rows.\n"
+    stdout += PROMPT + echo(b"SHOW") + table(b"p", []) + PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT
+    return Case("cross_product_too_large", b"\n".join(lines), stdout)
+
+
 def open_failures():
     # a -> b -> c -> a: the OPEN of a from c is refused, and every replay
     # goes on after it.
@@ -337,7 +349,7 @@ def fatal_cases():
 
 def all_cases():
     return [long_line(), million_tokens(), million_token_table(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
-            wide_table(), big_cross_product(), open_failures(), open_named_pipe(), save_failures(),
+            wide_table(), big_cross_product(), too_large_cross_product(), open_failures(), open_named_pipe(), save_failures(),
             messages()
             ] + fatal_cases()
 
