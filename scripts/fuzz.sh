@@ -47,7 +47,8 @@ args=(-i tests/fuzz/corpus -o "$out" -x tests/fuzz/dbms.dict -t 5000+ -m none)
 # the machine.
 export ASAN_OPTIONS=abort_on_error=1:symbolize=0:detect_leaks=0:hard_rss_limit_mb=4096
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=0
-export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1
+# No binding to a core: on a busy machine afl-fuzz would refuse to start.
+export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1 AFL_NO_AFFINITY=1
 export TMPDIR="$scratch"
 afl-fuzz "${args[@]}" -- build-fuzz/tests/fuzz/dbms_fuzz >build-fuzz/afl.log 2>&1 || {
   tail -30 build-fuzz/afl.log >&2
