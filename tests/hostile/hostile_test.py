@@ -13,6 +13,7 @@ empty.
 """
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -73,8 +74,10 @@ M_SHOWN = echo(b"SHOW") + table(b"m", DESSERT)
 
 
 class Case:
-    def __init__(self, name, stdin, stdout, status=0, fixtures=None, files=None, timeout=900):
+    def __init__(self, name, stdin, stdout, status=0, fixtures=None, files=None, timeout=900,
+                 output_closed=False):
         self.name = name
+        self.output_closed = output_closed  # the reader of standard output is gone
         self.timeout = timeout
         self.stdin = stdin
         self.stdout = stdout  # after the start-up block
@@ -347,10 +350,17 @@ def fatal_cases():
     return cases
 
 
+def closed_output():
+    # The operating system ends the shell, as for any program that writes
+    # into a pipe nobody reads; the shell neither hangs nor complains.
+    return Case("output_pipe_closed", b"SHOW Food ;\n" * 10_000, b"", -signal.SIGPIPE,
+                timeout=60, output_closed=True)
+
+
 def all_cases():
     return [long_line(), million_tokens(), million_token_table(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
             wide_table(), big_cross_product(), too_large_cross_product(), open_failures(), open_named_pipe(), save_failures(),
-            messages()
+            messages(), closed_output()
             ] + fatal_cases()
 
 
@@ -367,6 +377,17 @@ def as_path(work, name):
     return os.path.join(os.fsencode(work), name if isinstance(name, bytes) else name.encode())
 
 
+def run_with_output_closed(binary, case, work):
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        # The child gets the default action of SIGPIPE back.
+        return subprocess.run([binary], input=case.stdin, cwd=work, stdout=writer,
+                              stderr=subprocess.PIPE, timeout=case.timeout)
+    finally:
+        os.close(writer)
+
+
 def run(binary, case):
     failures = []
     with tempfile.TemporaryDirectory(prefix="dbms-hostile-") as work:
@@ -379,11 +400,14 @@ def run(binary, case):
                 with open(as_path(work, name), "wb") as f:
                     f.write(text)
         try:
-            done = subprocess.run([binary], input=case.stdin, cwd=work, capture_output=True,
-                                  timeout=case.timeout)
+            if case.output_closed:
+                done = run_with_output_closed(binary, case, work)
+            else:
+                done = subprocess.run([binary], input=case.stdin, cwd=work,
+                                      capture_output=True, timeout=case.timeout)
         except subprocess.TimeoutExpired:
             return [f"no end after {case.timeout} s"]
-        if done.stdout != STARTUP + case.stdout:
+        if not case.output_closed and done.stdout != STARTUP + case.stdout:
             failures.append("standard output: " + first_difference(STARTUP + case.stdout,
                                                                      done.stdout))
         if done.returncode != case.status:
