@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iostream>
+#include <new>
 #include <string_view>
 
 #include "parser/Exit.h"
@@ -74,7 +75,13 @@ TokenList tokenize(const std::string& line) {
 
 void parse(std::string line, DBEngine& engine) {
   engine.storeCommands(line);
-  par_line(tokenize(line), engine);
+  try {
+    par_line(tokenize(line), engine);
+  } catch (const std::bad_alloc&) {
+    // A statement that asks for more memory than there is (a huge cross
+    // product, say) fails alone; tables it was building are dropped.
+    std::cout << kOutOfMemory;
+  }
 }
 
 void par_line(TokenList tokens, DBEngine& engine) {

@@ -41,6 +41,8 @@ inline constexpr const char* kValuesShouldBe = "The values should be: ";
 inline constexpr const char* kTooFewValues =
     "Syntax error! the value list runs past the end of the statement.\n";
 
+inline constexpr const char* kOutOfMemory =
+    "Failure: not enough memory to carry out the statement.\n";
 inline constexpr const char* kSaveFailed =
     "Failure to save: the database file could not be written.\n";
 inline constexpr const char* kOpenFailed =

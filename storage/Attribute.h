@@ -26,6 +26,12 @@ class Attribute {
   std::vector<std::string> getValues() const { return values; }
   // Reserves room for count values in all.
   void reserveCells(size_t count) { values.reserve(count); }
+  // Makes sure one more value fits without allocating, growing geometrically.
+  void reserveForOneMore() {
+    if (values.size() == values.capacity()) {
+      values.reserve(values.size() * 2 + 1);
+    }
+  }
 
   std::string getName() const { return name; }
   void setName(std::string newName) { name = std::move(newName); }

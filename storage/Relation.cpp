@@ -87,6 +87,10 @@ void Relation::insertTuple(std::vector<std::string> values) {
     std::cout << kInsertSizesDiffer;
     return;
   }
+  // Room first, so running out of memory cannot leave a row half added.
+  for (Attribute& column : attributes) {
+    column.reserveForOneMore();
+  }
   for (int32_t i = 0; i < size; ++i) {
     attributes[i].addCell(std::move(values[i]));
   }

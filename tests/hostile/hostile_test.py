@@ -13,6 +13,7 @@ empty.
 """
 
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -75,8 +76,9 @@ M_SHOWN = echo(b"SHOW") + table(b"m", DESSERT)
 
 class Case:
     def __init__(self, name, stdin, stdout, status=0, fixtures=None, files=None, timeout=900,
-                 output_closed=False):
+                 output_closed=False, memory_limit=None):
         self.name = name
+        self.memory_limit = memory_limit  # bytes of address space, or None
         self.output_closed = output_closed  # the reader of standard output is gone
         self.timeout = timeout
         self.stdin = stdin
@@ -231,6 +233,15 @@ def too_large_cross_product():
     return Case("cross_product_too_large", b"\n".join(lines), stdout)
 
 
+def out_of_memory():
+    # The fourth product wants tens of gigabytes: that statement alone fails.
+    lines = [b"a <- Food * Food ;", b"b <- a * a ;", b"c <- b * b ;", b"d <- c * c ;",
+             MAKE_M.rstrip(b"\n"), SHOW_M]
+    stdout = (PROMPT + QUERY) * 4 + b"Failure: not enough memory to carry out the statement.\n"
+    stdout += PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT
+    return Case("statement_out_of_memory", b"\n".join(lines), stdout, memory_limit=3 << 30)
+
+
 def open_failures():
     # a -> b -> c -> a: the OPEN of a from c is refused, and every replay
     # goes on after it.
@@ -359,7 +370,7 @@ def closed_output():
 
 def all_cases():
     return [long_line(), million_tokens(), million_token_table(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
-            wide_table(), big_cross_product(), too_large_cross_product(), open_failures(), open_named_pipe(), save_failures(),
+            wide_table(), big_cross_product(), out_of_memory(), too_large_cross_product(), open_failures(), open_named_pipe(), save_failures(),
             messages(), closed_output()
             ] + fatal_cases()
 
@@ -388,6 +399,18 @@ def run_with_output_closed(binary, case, work):
         os.close(writer)
 
 
+def limit_memory(limit):
+    if limit is None:
+        return None
+    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
+def is_sanitized(binary):
+    # AddressSanitizer reserves terabytes of address space: no limit fits it.
+    with open(binary, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 def run(binary, case):
     failures = []
     with tempfile.TemporaryDirectory(prefix="dbms-hostile-") as work:
@@ -404,7 +427,8 @@ def run(binary, case):
                 done = run_with_output_closed(binary, case, work)
             else:
                 done = subprocess.run([binary], input=case.stdin, cwd=work,
-                                      capture_output=True, timeout=case.timeout)
+                                      capture_output=True, timeout=case.timeout,
+                                      preexec_fn=limit_memory(case.memory_limit))
         except subprocess.TimeoutExpired:
             return [f"no end after {case.timeout} s"]
         if not case.output_closed and done.stdout != STARTUP + case.stdout:
@@ -435,6 +459,9 @@ def main():
     failed = 0
     for case in all_cases():
         if wanted and case.name not in wanted:
+            continue
+        if case.memory_limit is not None and is_sanitized(binary):
+            print(f"skip {case.name} (a memory limit does not fit the sanitizers)")
             continue
         start = time.monotonic()
         failures = run(binary, case)
