@@ -513,7 +513,7 @@ def micro_summary(args):
     lines = []
     for line in proc.stdout.splitlines():
         if line.startswith("BM_"):
-            lines.append(" ".join(line.split()[:3]) + (" ns" if "_BigO" not in line and "_RMS" not in line else ""))
+            lines.append(" ".join(line.split()[:3]))
     return lines
 
 
