@@ -1,5 +1,6 @@
 // The relational operators of DBEngine. Union and difference find equal rows
 // by hashing, so they take time linear in the rows of both operands.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -54,7 +55,7 @@ bool isSmall(int32_t firstRows, int32_t secondRows) {
 }
 
 // A set of distinct rows of one table, held as row positions in an open
-// addressing table. The table may grow while indexed.
+// addressing table of 8-byte slots. The table may grow while indexed.
 class RowSet {
  public:
   RowSet(const Relation& table, size_t expectedRows) : table(table) {
@@ -67,22 +68,13 @@ class RowSet {
 
   // Whether row `row` of other equals a row in the set.
   bool contains(const Relation& other, int32_t row, size_t hash) const {
+    const uint32_t tag = tagOf(hash);
     for (size_t i = hash & mask(); slots[i].row != kEmpty; i = (i + 1) & mask()) {
-      if (slots[i].hash == hash && rowsEqual(table, slots[i].row, other, row)) {
+      if (slots[i].tag == tag && rowsEqual(table, slots[i].row, other, row)) {
         return true;
       }
     }
     return false;
-  }
-
-  // Adds the rows the indexed table holds now.
-  void addEveryRow() {
-    for (int32_t row = 0; row < table.rowCount(); ++row) {
-      size_t hash = rowHash(table, row);
-      if (!contains(table, row, hash)) {
-        add(row, hash);
-      }
-    }
   }
 
   // Adds row `row` of the indexed table, known not to be in the set yet.
@@ -90,25 +82,55 @@ class RowSet {
     if ((count + 1) * 2 > slots.size()) {
       grow();
     }
-    place(Slot{hash, row});
+    place(row, hash);
     ++count;
+  }
+
+  // Adds the rows the indexed table holds now.
+  void addEveryRow() {
+    forEachRowHash(table, [&](int32_t row, size_t hash) {
+      if (!contains(table, row, hash)) {
+        add(row, hash);
+      }
+    });
+  }
+
+  // Calls visit(row, hash) for every row of rows, in order. Hashes are worked
+  // out a batch ahead and their slots fetched early, so that the probes of a
+  // large set overlap their cache misses instead of waiting on each.
+  template <typename Visit>
+  void forEachRowHash(const Relation& rows, Visit visit) const {
+    constexpr int32_t kBatch = 16;
+    size_t hashes[kBatch];
+    const int32_t total = rows.rowCount();
+    for (int32_t start = 0; start < total; start += kBatch) {
+      const int32_t n = std::min(kBatch, total - start);
+      for (int32_t k = 0; k < n; ++k) {
+        hashes[k] = rowHash(rows, start + k);
+        __builtin_prefetch(&slots[hashes[k] & mask()]);
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        visit(start + k, hashes[k]);
+      }
+    }
   }
 
  private:
   static constexpr int32_t kEmpty = -1;
   struct Slot {
-    size_t hash = 0;
+    uint32_t tag = 0;  // the hash's high bits, to pass over most unequal rows
     int32_t row = kEmpty;
   };
 
+  static uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
   size_t mask() const { return slots.size() - 1; }
 
-  void place(Slot slot) {
-    size_t i = slot.hash & mask();
+  void place(int32_t row, size_t hash) {
+    size_t i = hash & mask();
     while (slots[i].row != kEmpty) {
       i = (i + 1) & mask();
     }
-    slots[i] = slot;
+    slots[i] = Slot{tagOf(hash), row};
   }
 
   void grow() {
@@ -116,7 +138,7 @@ class RowSet {
     old.swap(slots);
     for (const Slot& slot : old) {
       if (slot.row != kEmpty) {
-        place(slot);
+        place(slot.row, rowHash(table, slot.row));
       }
     }
   }
@@ -147,13 +169,12 @@ Relation DBEngine::setUnion(Relation first, const Relation& second) const {
   }
   RowSet seen(result, static_cast<size_t>(firstRows) + secondRows);
   seen.addEveryRow();
-  for (int32_t row = 0; row < secondRows; ++row) {
-    size_t hash = rowHash(second, row);
+  seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
     if (!seen.contains(second, row, hash)) {
       result.appendRowFrom(second, row);
       seen.add(result.rowCount() - 1, hash);
     }
-  }
+  });
   return result;
 }
 
@@ -175,11 +196,11 @@ Relation DBEngine::setDiff(Relation first, const Relation& second) const {
   }
   RowSet removed(second, static_cast<size_t>(secondRows));
   removed.addEveryRow();
-  for (int32_t row = 0; row < firstRows; ++row) {
-    if (!removed.contains(first, row, rowHash(first, row))) {
+  removed.forEachRowHash(first, [&](int32_t row, size_t hash) {
+    if (!removed.contains(first, row, hash)) {
       result.appendRowFrom(first, row);
     }
-  }
+  });
   return result;
 }
 
