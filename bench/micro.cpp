@@ -34,25 +34,16 @@ class NullBuffer : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-void BM_setUnion(benchmark::State& state) {
-  const int64_t n = state.range(0);
-  DBEngine engine;
-  // Half of the rows are shared, as in the whole-process workload.
-  Relation a = makeTable("a", 0, n);
-  Relation b = makeTable("b", n / 2, n);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(engine.setUnion(a, b));
-  }
-  state.SetComplexityN(n);
-}
-
-void BM_setDiff(benchmark::State& state) {
+// Union or difference of two n-row tables; half of the rows are shared, as
+// in the whole-process workload.
+template <Relation (DBEngine::*Operator)(Relation, const Relation&) const>
+void BM_setOperator(benchmark::State& state) {
   const int64_t n = state.range(0);
   DBEngine engine;
   Relation a = makeTable("a", 0, n);
   Relation b = makeTable("b", n / 2, n);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(engine.setDiff(a, b));
+    benchmark::DoNotOptimize((engine.*Operator)(a, b));
   }
   state.SetComplexityN(n);
 }
@@ -107,8 +98,16 @@ void BM_display(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_setUnion)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
-BENCHMARK(BM_setDiff)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+BENCHMARK(BM_setOperator<&DBEngine::setUnion>)
+    ->Name("BM_setUnion")
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 18)
+    ->Complexity();
+BENCHMARK(BM_setOperator<&DBEngine::setDiff>)
+    ->Name("BM_setDiff")
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 18)
+    ->Complexity();
 BENCHMARK(BM_crossProduct)->RangeMultiplier(2)->Range(32, 1024)->Complexity();
 BENCHMARK(BM_projection)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
 BENCHMARK(BM_tokenize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Complexity();
