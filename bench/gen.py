@@ -63,13 +63,13 @@ def nested_query(depth):
 
 def workload(name, n):
     """Returns (shell lines, shell check lines, sql lines, sql check lines,
-    spec) for one workload; spec tells the runner what to expect."""
-    spec = {"workload": name, "n": n}
+    expected) for one workload; expected tells the runner what to expect."""
+    expected = {"workload": name, "n": n}
     if name == "load":
         shell = list(shell_load("t", range(n)))
         sql = list(sql_load("t", range(n)))
-        spec.update(rows=n, dbms_check="show", floor_rows=n, sql_check="count")
-        return shell, shell + ["SHOW t ;"], sql, sql + ["SELECT count(*) FROM t;"], spec
+        expected.update(rows=n, dbms_check="show", floor_rows=n, sql_check="count")
+        return shell, shell + ["SHOW t ;"], sql, sql + ["SELECT count(*) FROM t;"], expected
     if name in ("load2", "union", "diff"):
         a, b = two_tables(n)
         shell = list(shell_load("a", a)) + list(shell_load("b", b))
@@ -88,13 +88,13 @@ def workload(name, n):
             shell_check = shell + ["SHOW a ;"]
             sql_check = sql + ["SELECT (SELECT count(*) FROM a) + (SELECT count(*) FROM b);"]
             # Counted from a alone in the shell; b is loaded by the same code.
-            spec.update(rows=rows, dbms_check="show", dbms_rows=n)
+            expected.update(rows=rows, dbms_check="show", dbms_rows=n)
         else:
             shell_check = shell + ["SHOW %s ;" % target]
             sql_check = sql + ["SELECT count(*) FROM %s;" % target]
-            spec.update(rows=rows, dbms_check="show")
-        spec.update(floor_rows=2 * n, sql_check="count")
-        return shell, shell_check, sql, sql_check, spec
+            expected.update(rows=rows, dbms_check="show")
+        expected.update(floor_rows=2 * n, sql_check="count")
+        return shell, shell_check, sql, sql_check, expected
     if name == "cross":
         m = max(1, int(round(math.sqrt(n))))
         shell = list(shell_load("a", range(m))) + list(shell_load("b", range(m, 2 * m)))
@@ -105,23 +105,23 @@ def workload(name, n):
             " FROM a, b;",
             "SELECT * FROM c;",
         ]
-        spec.update(rows=m * m, side=m, dbms_check="show", floor_rows=2 * m, sql_check="lines")
-        return shell, shell, sql, sql, spec
+        expected.update(rows=m * m, side=m, dbms_check="show", floor_rows=2 * m, sql_check="lines")
+        return shell, shell, sql, sql, expected
     if name == "nested":
         shell = list(shell_load("t", range(2))) + [nested_query(n)]
         # sqlite3 has no equivalent: it caps a compound SELECT at 500 terms
         # and an expression at 1000 levels.
-        spec.update(rows=2, depth=n, dbms_check="show", floor_rows=2, sql_check=None)
-        return shell, shell + ["SHOW x ;"], None, None, spec
+        expected.update(rows=2, depth=n, dbms_check="show", floor_rows=2, sql_check=None)
+        return shell, shell + ["SHOW x ;"], None, None, expected
     if name == "show":
         shell = list(shell_load("t", range(n))) + ["SHOW t ;"]
         sql = list(sql_load("t", range(n))) + ["SELECT * FROM t;"]
-        spec.update(rows=n, dbms_check="show", floor_rows=n, sql_check="lines")
-        return shell, shell, sql, sql, spec
+        expected.update(rows=n, dbms_check="show", floor_rows=n, sql_check="lines")
+        return shell, shell, sql, sql, expected
     if name == "save":
         shell = list(shell_load("t", range(n))) + ["SAVE s-%d ;" % n]
         sql = list(sql_load("t", range(n))) + [".once s-%d.dump.sql" % n, ".dump"]
-        spec.update(
+        expected.update(
             rows=n,
             dbms_check="file",
             file="s-%d.txt" % n,
@@ -130,13 +130,13 @@ def workload(name, n):
             sql_check="dumpfile",
             sql_file="s-%d.dump.sql" % n,
         )
-        return shell, shell, sql, sql, spec
+        return shell, shell, sql, sql, expected
     if name == "open":
         shell = ["OPEN s-%d ;" % n]
-        spec.update(rows=n, dbms_check="show", floor_rows=n, sql_check="count")
+        expected.update(rows=n, dbms_check="show", floor_rows=n, sql_check="count")
         sql = [".read s-%d.sql" % n]
         sql_check = sql + ["SELECT count(*) FROM t;"]
-        return shell, shell + ["SHOW t ;"], sql, sql_check, spec
+        return shell, shell + ["SHOW t ;"], sql, sql_check, expected
     raise ValueError("unknown workload " + name)
 
 
@@ -156,7 +156,7 @@ def in_transaction(lines):
 
 def generate(name, n, outdir):
     os.makedirs(outdir, exist_ok=True)
-    shell, shell_check, sql, sql_check, spec = workload(name, n)
+    shell, shell_check, sql, sql_check, expected = workload(name, n)
     stem = os.path.join(outdir, "%s-%d" % (name, n))
     write_lines(stem + ".dbms", shell)
     write_lines(stem + ".check.dbms", shell_check)
@@ -184,8 +184,8 @@ def generate(name, n, outdir):
             os.path.join(outdir, "s-%d.tx.sql" % n), in_transaction(sql_load("t", range(n)))
         )
     with open(stem + ".json", "w", encoding="ascii") as f:
-        json.dump(spec, f)
-    return spec
+        json.dump(expected, f)
+    return expected
 
 
 def main(argv):

@@ -53,12 +53,12 @@ DESCRIPTION = {
 CHECK_TIMEOUT = 600
 
 
-def work_rows(spec):
-    name, n = spec["workload"], spec["n"]
+def work_rows(expected):
+    name, n = expected["workload"], expected["n"]
     if name in ("load2", "union", "diff"):
         return 2 * n
     if name == "cross":
-        return spec["rows"]
+        return expected["rows"]
     return n
 
 
@@ -121,12 +121,12 @@ def floor_rows(path):
     return int(m.group(2)) if m else None
 
 
-def check(tool, spec, stem, work, bins):
+def check(tool, expected, stem, work, bins):
     """Runs the check script once; returns (rows found, rows expected, seconds,
     note)."""
     out_path = os.path.join(work, "out-%s.txt" % tool)
     script = script_for(tool, stem, check=True)
-    if tool.startswith("sqlite3") and spec["sql_check"] is None:
+    if tool.startswith("sqlite3") and expected["sql_check"] is None:
         return None, None, None, "n/a"
     started = time.monotonic()
     try:
@@ -145,26 +145,26 @@ def check(tool, spec, stem, work, bins):
     if proc.returncode != 0:
         return None, None, seconds, "exit %d" % proc.returncode
     if tool == "floor":
-        got, want = floor_rows(out_path), spec["floor_rows"]
-        if spec["workload"] == "save":
-            lines = count_lines(os.path.join(work, spec["file"]))
-            if lines != spec["file_lines"]:
+        got, want = floor_rows(out_path), expected["floor_rows"]
+        if expected["workload"] == "save":
+            lines = count_lines(os.path.join(work, expected["file"]))
+            if lines != expected["file_lines"]:
                 return got, want, seconds, "file has %d lines" % lines
     elif tool == "dbms":
-        if spec["dbms_check"] == "file":
-            got, want = count_lines(os.path.join(work, spec["file"])), spec["file_lines"]
+        if expected["dbms_check"] == "file":
+            got, want = count_lines(os.path.join(work, expected["file"])), expected["file_lines"]
         else:
-            got, want = count_show_rows(out_path), spec.get("dbms_rows", spec["rows"])
+            got, want = count_show_rows(out_path), expected.get("dbms_rows", expected["rows"])
     else:
-        kind = spec["sql_check"]
+        kind = expected["sql_check"]
         if kind == "count":
             got = last_number(out_path)
         elif kind == "lines":
             got = count_lines(out_path)
         else:
-            with open(os.path.join(work, spec["sql_file"]), "rb") as f:
+            with open(os.path.join(work, expected["sql_file"]), "rb") as f:
                 got = f.read().count(b"\nINSERT INTO")
-        want = spec["rows"]
+        want = expected["rows"]
     note = "ok" if got == want else "WRONG: %s rows, expected %s" % (got, want)
     return got, want, seconds, note
 
@@ -253,19 +253,19 @@ def run_all(args):
     for name in workloads:
         for n in sizes:
             stem_dir = args.work
-            spec = gen.generate(name, n, stem_dir)
+            expected = gen.generate(name, n, stem_dir)
             stem = os.path.join(stem_dir, "%s-%d" % (name, n))
             timed = []
             rows = {}
             for tool in TOOLS:
-                got, want, seconds, note = check(tool, spec, stem, args.work, bins)
+                got, want, seconds, note = check(tool, expected, stem, args.work, bins)
                 entry = {
                     "workload": name,
                     "n": n,
                     "tool": tool,
                     "check": note,
                     "check_seconds": seconds,
-                    "work_rows": work_rows(spec),
+                    "work_rows": work_rows(expected),
                 }
                 if note == "ok":
                     entry["peak_kb"] = peak_kb(tool, stem, args.work, bins)
