@@ -7,20 +7,9 @@
 
 #include "parser/Exit.h"
 #include "parser/ParserMessages.h"
+#include "storage/Blanks.h"
 
 namespace {
-
-constexpr std::array<bool, 256> kBlanks = [] {
-  std::array<bool, 256> blanks{};
-  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
-    blanks[c] = true;
-  }
-  return blanks;
-}();
-
-bool isBlank(char c) {
-  return kBlanks[static_cast<unsigned char>(c)];
-}
 
 using Handler = TokenList (*)(TokenList, DBEngine&);
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "storage/Blanks.h"
 #include "storage/DBEngine.h"
 
 namespace {
@@ -61,20 +62,7 @@ bool syncDirectory(const std::string& directory) {
 bool isFileOrShowStatement(std::string_view entry) {
   for (std::string_view keyword : {"SAVE", "SHOW", "OPEN", "CLOSE"}) {
     if (entry.starts_with(keyword)) {
-      if (entry.size() == keyword.size()) {
-        return true;
-      }
-      switch (entry[keyword.size()]) {
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\v':
-        case '\f':
-        case '\r':
-          return true;
-        default:
-          return false;
-      }
+      return entry.size() == keyword.size() || isBlank(entry[keyword.size()]);
     }
   }
   return false;
