@@ -217,6 +217,14 @@ def hyperfine(tools, stem, work, bins, runs, warmup):
     return result
 
 
+def output_bytes(binary, script, work):
+    """How many bytes binary writes to standard output for script."""
+    out = os.path.join(work, "output-bytes.txt")
+    with open(script, "rb") as stdin, open(out, "wb") as stdout:
+        subprocess.run([binary], stdin=stdin, stdout=stdout, cwd=work)
+    return os.path.getsize(out)
+
+
 def syscall_writes(bins, script, work):
     """write(2) calls of dbms on one script, with output to /dev/null."""
     report = os.path.join(work, "strace.txt")
@@ -300,18 +308,9 @@ def run_all(args):
         extra["writes_" + name] = syscall_writes(bins, script, args.work)
     if not args.only or "show" in workloads:
         # Bytes written by SHOW: the output of show less that of load.
-        out = os.path.join(args.work, "show-bytes.txt")
-        with open(os.path.join(args.work, "show-%d.dbms" % top), "rb") as stdin, open(
-            out, "wb"
-        ) as stdout:
-            subprocess.run([bins["dbms"]], stdin=stdin, stdout=stdout, cwd=args.work)
-        extra["show_bytes"] = os.path.getsize(out)
-        load_out = os.path.join(args.work, "load-bytes.txt")
-        with open(os.path.join(args.work, "load-%d.dbms" % top), "rb") as stdin, open(
-            load_out, "wb"
-        ) as stdout:
-            subprocess.run([bins["dbms"]], stdin=stdin, stdout=stdout, cwd=args.work)
-        extra["load_bytes"] = os.path.getsize(load_out)
+        for name in ("show", "load"):
+            script = os.path.join(args.work, "%s-%d.dbms" % (name, top))
+            extra[name + "_bytes"] = output_bytes(bins["dbms"], script, args.work)
     return results, extra, sizes
 
 
