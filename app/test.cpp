@@ -9,6 +9,7 @@
 #include "parser/Exit.h"
 #include "parser/Parser.h"
 #include "storage/DBEngine.h"
+#include "storage/OutputBuffer.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void buildSampleDatabase(DBEngine& engine) {
 
 int main() {
   std::ios::sync_with_stdio(false);
+  installOutputBuffer();
   DBEngine engine;
   buildSampleDatabase(engine);
   Relation food = engine.getTableFromName("Food");

@@ -5,5 +5,5 @@
 
 void exitProcess(int status) {
   std::cout.flush();
-  std::exit(status);
+  std::exit(std::cout.bad() && status == 0 ? 1 : status);
 }

@@ -76,8 +76,9 @@ M_SHOWN = echo(b"SHOW") + table(b"m", DESSERT)
 
 class Case:
     def __init__(self, name, stdin, stdout, status=0, fixtures=None, files=None, timeout=900,
-                 output_closed=False, memory_limit=None):
+                 output_closed=False, memory_limit=None, output_full=False):
         self.name = name
+        self.output_full = output_full  # standard output is /dev/full
         self.memory_limit = memory_limit  # bytes of address space, or None
         self.output_closed = output_closed  # the reader of standard output is gone
         self.timeout = timeout
@@ -368,10 +369,18 @@ def closed_output():
                 timeout=60, output_closed=True)
 
 
+def full_output():
+    # Nothing can be written, yet the statements still run (the SAVE writes
+    # its file), and the status tells that the output was lost.
+    stdin = b"CREATE TABLE t ( a INTEGER ) ;\nSAVE db ;\n" + b"SHOW Food ;\n" * 10_000
+    return Case("output_device_full", stdin, b"", 1, timeout=60, output_full=True,
+                files={"db.txt": b"CREATE TABLE t ( a INTEGER ) ;\n"})
+
+
 def all_cases():
     return [long_line(), million_tokens(), million_token_table(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
             wide_table(), big_cross_product(), out_of_memory(), too_large_cross_product(), open_failures(), open_named_pipe(), save_failures(),
-            messages(), closed_output()
+            messages(), closed_output(), full_output()
             ] + fatal_cases()
 
 
@@ -425,13 +434,17 @@ def run(binary, case):
         try:
             if case.output_closed:
                 done = run_with_output_closed(binary, case, work)
+            elif case.output_full:
+                with open("/dev/full", "wb") as full:
+                    done = subprocess.run([binary], input=case.stdin, cwd=work, stdout=full,
+                                          stderr=subprocess.PIPE, timeout=case.timeout)
             else:
                 done = subprocess.run([binary], input=case.stdin, cwd=work,
                                       capture_output=True, timeout=case.timeout,
                                       preexec_fn=limit_memory(case.memory_limit))
         except subprocess.TimeoutExpired:
             return [f"no end after {case.timeout} s"]
-        if not case.output_closed and done.stdout != STARTUP + case.stdout:
+        if not case.output_closed and not case.output_full and done.stdout != STARTUP + case.stdout:
             failures.append("standard output: " + first_difference(STARTUP + case.stdout,
                                                                      done.stdout))
         if done.returncode != case.status:

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <streambuf>
+
+// The shell's standard output: one buffer of its own, written with write(2)
+// when full, on flush and before the process ends. A failed write drops what
+// was buffered and makes the stream bad, so the run can end with status 1;
+// a reader that has gone (EPIPE, when SIGPIPE does not end the process
+// first) counts as no failure, as the output has nowhere to go.
+class OutputBuffer : public std::streambuf {
+ public:
+  explicit OutputBuffer(int fd);
+  OutputBuffer(const OutputBuffer&) = delete;
+  OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+  int sync() override;
+
+ private:
+  static constexpr size_t kBytes = 64 * 1024;
+
+  // Writes the buffered bytes and empties the buffer; false on a failure.
+  bool drain();
+  bool writeAll(const char* data, size_t size);
+
+  int fd;
+  char bytes[kBytes];
+};
+
+// Makes std::cout write through an OutputBuffer on standard output for the
+// rest of the process; the buffer is never destroyed, so a flush at exit
+// still finds it.
+void installOutputBuffer();
