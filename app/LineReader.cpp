@@ -27,19 +27,19 @@ bool LineReader::fill() {
   return got > 0;
 }
 
-bool LineReader::readLine(std::string& line) {
+bool LineReader::readLine(std::string_view& line) {
   size_t searched = start;
   for (;;) {
     size_t end = buffer.find('\n', searched);
     if (end != std::string::npos) {
-      line.assign(buffer, start, end - start);
+      line = std::string_view(buffer).substr(start, end - start);
       start = end + 1;
       return true;
     }
     size_t scanned = buffer.size() - start;
     if (ended || !fill()) {
       if (start < buffer.size()) {
-        line.assign(buffer, start, std::string::npos);
+        line = std::string_view(buffer).substr(start);
         start = buffer.size();
         return true;
       }

@@ -49,7 +49,7 @@ int main() {
   engine.crossProduct(food, moarFood).display();
 
   LineReader input(STDIN_FILENO, std::cout);
-  std::string line;
+  std::string_view line;
   for (;;) {
     std::cout << kPrompt;
     if (!input.readLine(line)) {

@@ -18,12 +18,12 @@ struct ColumnType {
 // "INTEGER", or a type word followed by "(" and a signed length, as in
 // "VARCHAR(20)"; what follows the length's digits is ignored. nullopt when no
 // length can be read.
-std::optional<ColumnType> readColumnType(const std::string& token) {
+std::optional<ColumnType> readColumnType(std::string_view token) {
   if (token == "INTEGER") {
-    return ColumnType{token, 0};
+    return ColumnType{std::string(token), 0};
   }
   size_t open = token.find('(');
-  if (open == std::string::npos || token.find(')') < open) {
+  if (open == std::string_view::npos || token.find(')') < open) {
     return std::nullopt;
   }
   const char* digits = token.data() + open + 1;
@@ -39,7 +39,7 @@ std::optional<ColumnType> readColumnType(const std::string& token) {
   if (error != std::errc{}) {
     return std::nullopt;
   }
-  return ColumnType{token.substr(0, open), length};
+  return ColumnType{std::string(token.substr(0, open)), length};
 }
 
 enum class ListEnd { kClosed, kCommaBeforeClose, kUnclosed };
@@ -71,7 +71,7 @@ bool readKeyList(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
       }
       continue;
     }
-    auto named = byName.find(cursor.next());
+    auto named = byName.find(std::string(cursor.next()));
     if (named != byName.end()) {
       for (size_t i : named->second) {
         definitions[i].setPAttributeKey();
@@ -94,7 +94,7 @@ TokenList createCMD(TokenList tokens, DBEngine& engine) {
     std::cout << kNoTableName;
     return cursor.rest();
   }
-  PRelation table(cursor.next());
+  PRelation table{std::string(cursor.next())};
   if (!cursor.take("(")) {
     std::cout << kSyntaxError2;
     return cursor.rest();
@@ -113,14 +113,14 @@ TokenList createCMD(TokenList tokens, DBEngine& engine) {
       return cursor.rest();
     }
     PAttribute definition;
-    definition.setPAttributeName(cursor.next());
+    definition.setPAttributeName(std::string(cursor.next()));
     std::optional<ColumnType> type = readColumnType(cursor.peek());
     if (!type) {
       std::cout << kNoTypeLength;
       return cursor.rest();
     }
     cursor.skip();
-    definition.setPAttributeType(std::move(type->type));
+    definition.setPAttributeType(type->type);
     definition.setPAttributeSize(type->length);
     definitions.push_back(definition);
   }

@@ -14,7 +14,7 @@ Relation emptyResult() {
 }
 
 // '+', '-' or '*' for an operator token, '\0' for any other.
-char operatorOf(const std::string& token) {
+char operatorOf(std::string_view token) {
   if (token == "+" || token == "-" || token == "*") {
     return token[0];
   }
@@ -43,14 +43,14 @@ struct PendingOperator {
 // Consumes what it reads. A name after "(" that no table bears is reported
 // and yields nullptr.
 const Relation* readLeftOperand(TokenCursor& cursor, const DBEngine& engine) {
-  if (const Relation* table = engine.findTable(cursor.peek())) {
+  if (const Relation* table = engine.findTable(std::string(cursor.peek()))) {
     cursor.skip();
     return table;
   }
   if (!cursor.take("(")) {
     return nullptr;
   }
-  const Relation* table = engine.findTable(cursor.peek());
+  const Relation* table = engine.findTable(std::string(cursor.peek()));
   if (table == nullptr) {
     std::cout << kNoSuchRelation;
   }
@@ -77,7 +77,7 @@ Relation evaluateBinary(TokenCursor& cursor, const DBEngine& engine) {
       break;
     }
     cursor.skip();
-    if (const Relation* right = engine.findTable(cursor.peek())) {
+    if (const Relation* right = engine.findTable(std::string(cursor.peek()))) {
       result = apply(op, *left, *right, engine);
       break;
     }
@@ -114,10 +114,10 @@ Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine) {
       std::cout << kProjectionSyntax;
       exitProcess(1);
     }
-    names.push_back(cursor.next());
+    names.emplace_back(cursor.next());
   }
   cursor.skip();
-  if (const Relation* table = engine.findTable(cursor.peek())) {
+  if (const Relation* table = engine.findTable(std::string(cursor.peek()))) {
     cursor.skip();
     return engine.projection(std::move(names), *table);
   }
@@ -130,7 +130,7 @@ Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine) {
 }  // namespace
 
 Relation evaluate(TokenCursor& cursor, DBEngine& engine) {
-  const std::string& first = cursor.peek();
+  const std::string first(cursor.peek());
   if (first == "select" || first == "rename") {
     return emptyResult();
   }
@@ -150,7 +150,7 @@ ExpressionResult expression(TokenList tokens, DBEngine& engine) {
 }
 
 TokenList query(TokenList tokens, DBEngine& engine) {
-  PRelation target(tokens.front());
+  PRelation target{std::string(tokens.front())};
   TokenCursor cursor(tokens, 2);
   Relation table = evaluate(cursor, engine);
   table.setTableName(target.getName());

@@ -43,7 +43,7 @@ void replayLines(const std::string& text, DBEngine& engine) {
     if (end == std::string::npos) {
       end = text.size();
     }
-    parse(text.substr(start, end - start), engine);
+    parse(std::string_view(text).substr(start, end - start), engine);
     start = end + 1;
   }
 }
@@ -51,7 +51,7 @@ void replayLines(const std::string& text, DBEngine& engine) {
 }  // namespace
 
 TokenList showCMD(TokenList tokens, DBEngine& engine) {
-  if (const Relation* table = engine.findTable(tokens.front())) {
+  if (const Relation* table = engine.findTable(std::string(tokens.front()))) {
     table->display();
     return withoutFirst(std::move(tokens));
   }
@@ -64,7 +64,7 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 2) {
     std::cout << kSyntaxError;
   }
-  if (!engine.save(tokens.front())) {
+  if (!engine.save(std::string(tokens.front()))) {
     std::cout << kSaveFailed;
   }
   return withoutFirst(std::move(tokens));
@@ -76,7 +76,7 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   }
   std::string text;
   FileIdentity file;
-  if (!readWholeFile(tokens.front() + ".txt", text, file)) {
+  if (!readWholeFile(std::string(tokens.front()) + ".txt", text, file)) {
     std::cout << kOpenFailed;
     return tokens;
   }
@@ -98,6 +98,6 @@ TokenList closeCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 3) {
     std::cout << kSyntaxError;
   }
-  engine.deleteRelation(tokens.front());
+  engine.deleteRelation(std::string(tokens.front()));
   return withoutFirst(std::move(tokens));
 }

@@ -10,13 +10,13 @@
 
 namespace {
 
-bool isQuoted(const std::string& token) {
+bool isQuoted(std::string_view token) {
   return !token.empty() && token.front() == '"';
 }
 
 // The text of a quoted token: after its first character and before its last
 // double quote, or all after the first character when it has no other.
-std::string unquote(const std::string& token) {
+std::string_view unquote(std::string_view token) {
   size_t last = token.rfind('"');
   return last == 0 ? token.substr(1) : token.substr(1, last - 1);
 }
@@ -36,14 +36,16 @@ std::string unquote(const std::string& token) {
 // INTEGER column takes any unquoted token, the final ";" too; a list that then
 // needs a token more is reported and inserts nothing.
 TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine& engine) {
-  std::vector<std::string> values;
-  values.reserve(table.columns().size());
+  // One row's values, kept from row to row so a load allocates nothing per
+  // row here; nothing in between can come back to this function.
+  static std::vector<std::string_view> values;
+  values.clear();
   for (const Attribute& column : table.columns()) {
     if (cursor.atEnd()) {
       std::cout << kTooFewValues;
       return cursor.rest();
     }
-    const std::string& token = cursor.peek();
+    std::string_view token = cursor.peek();
     if (column.typeText() == "INTEGER") {
       if (isQuoted(token)) {
         std::cout << kInsertedString;
@@ -68,7 +70,7 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
     std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
     listTypesAndExit(table);
   }
-  engine.insertValues(table.getTableName(), std::move(values));
+  engine.insertKeptValues(table.nameText(), values);
   cursor.skip();
   return cursor.rest();
 }
@@ -85,7 +87,7 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
     std::cout << kNoTableName;
     return cursor.rest();
   }
-  PRelation name(cursor.next());
+  PRelation name{std::string(cursor.next())};
   const Relation* table = engine.findTable(name.getName());
   if (table == nullptr) {
     std::cout << kNoSuchRelation;

@@ -33,39 +33,33 @@ constexpr std::array<Command, 9> kCommands{{
 
 }  // namespace
 
-TokenList tokenize(const std::string& line) {
-  const char* const end = line.data() + line.size();
-  size_t count = 0;
-  for (const char* c = line.data(); c != end;) {
-    while (c != end && isBlank(*c)) {
+TokenList tokenize(std::string_view line, TokenList spare) {
+  TokenList tokens = std::move(spare);
+  tokens.clear();
+  const char* c = line.data();
+  const char* const end = c + line.size();
+  for (;;) {
+    while (c != end && isTokenSeparator(*c)) {
       ++c;
     }
-    count += c != end;
-    while (c != end && !isBlank(*c)) {
-      ++c;
-    }
-  }
-  TokenList tokens;
-  tokens.reserve(count);
-  for (const char* c = line.data(); c != end;) {
-    while (c != end && isBlank(*c)) {
-      ++c;
+    if (c == end) {
+      return tokens;
     }
     const char* start = c;
-    while (c != end && !isBlank(*c)) {
+    while (c != end && !isTokenSeparator(*c)) {
       ++c;
     }
-    if (c != start) {
-      tokens.emplace_back(start, c);
-    }
+    tokens.emplace_back(start, static_cast<size_t>(c - start));
   }
-  return tokens;
 }
 
-void parse(std::string line, DBEngine& engine) {
-  engine.storeCommands(line);
+void parse(std::string_view line, DBEngine& engine) {
+  // The list of the line before, whose storage serves this one. A line that
+  // OPEN replays finds it taken and makes its own.
+  static TokenList spare;
+  std::string_view logged = engine.storeCommands(line);
   try {
-    par_line(tokenize(line), engine);
+    spare = par_line(tokenize(logged, std::move(spare)), engine);
   } catch (const std::bad_alloc&) {
     // A statement that asks for more memory than there is (a huge cross
     // product, say) fails alone; tables it was building are dropped.
@@ -73,26 +67,24 @@ void parse(std::string line, DBEngine& engine) {
   }
 }
 
-void par_line(TokenList tokens, DBEngine& engine) {
+TokenList par_line(TokenList tokens, DBEngine& engine) {
   if (tokens.empty()) {
-    return;  // a blank line: logged, otherwise passed over
+    return tokens;  // a blank line: logged, otherwise passed over
   }
   if (tokens.back() != ";") {
     std::cout << kMissingSemicolon;
-    return;
+    return tokens;
   }
   for (const Command& command : kCommands) {
     if (tokens.front() == command.keyword) {
       std::cout << kEchoLine << command.keyword << '\n';
       tokens.erase(tokens.begin());
-      command.handler(std::move(tokens), engine);
-      return;
+      return command.handler(std::move(tokens), engine);
     }
   }
   if (tokens.size() >= 2 && tokens[1] == "<-") {
     std::cout << kPassingQuery;
-    query(std::move(tokens), engine);
-    return;
+    return query(std::move(tokens), engine);
   }
   std::cout << kNotACommand;
   exitProcess(1);
@@ -100,7 +92,7 @@ void par_line(TokenList tokens, DBEngine& engine) {
 
 void displayTokenList(const TokenList& tokens) {
   std::cout << "TokenList: \n";
-  for (const std::string& token : tokens) {
+  for (std::string_view token : tokens) {
     std::cout << token << '\n';
   }
 }

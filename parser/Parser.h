@@ -1,24 +1,27 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "parser/ParseRecords.h"
+#include "parser/TokenCursor.h"
 #include "storage/DBEngine.h"
 
-using TokenList = std::vector<std::string>;
+// The whitespace-separated tokens of line, in order, as views of line. No
+// token is empty. The list is built in the storage of spare, whose tokens are
+// dropped, so a caller can spare the allocation of a new list per line.
+TokenList tokenize(std::string_view line, TokenList spare = {});
 
-// The whitespace-separated tokens of line, in order. No token is empty.
-TokenList tokenize(const std::string& line);
-
-// Logs line in the engine's command log, then dispatches its tokens. Typed
-// and replayed lines alike come through here.
-void parse(std::string line, DBEngine& engine);
+// Logs line in the engine's command log, then dispatches the tokens of the
+// logged copy. Typed and replayed lines alike come through here.
+void parse(std::string_view line, DBEngine& engine);
 
 // Dispatches one statement: a command by its keyword, or a query by its
 // second token "<-". May end the process (EXIT, or an invalid statement).
-void par_line(TokenList tokens, DBEngine& engine);
+// The tokens must be views of kept text (a logged line): INSERT stores them.
+// Returns the tokens the statement did not read, whose storage may serve the
+// next line.
+TokenList par_line(TokenList tokens, DBEngine& engine);
 
 // Prints "TokenList: " and then each token on a line of its own.
 void displayTokenList(const TokenList& tokens);

@@ -1,25 +1,28 @@
 #pragma once
 
 #include <algorithm>
-#include <string>
 #include <string_view>
 #include <vector>
+
+// A statement's tokens, in order: views of the logged line they were read
+// from, which the text arena keeps for good (storage/TextArena.h), so a value
+// may be stored straight from its token. No token is empty.
+using TokenList = std::vector<std::string_view>;
 
 // Reads a statement's tokens from the front without copying them. Past the
 // last token it sees "", which no token equals, so no read can run past the
 // list.
 class TokenCursor {
  public:
-  explicit TokenCursor(std::vector<std::string>& tokens, size_t position = 0)
+  explicit TokenCursor(TokenList& tokens, size_t position = 0)
       : tokens(&tokens), position(position) {}
 
   bool atEnd() const { return position >= tokens->size(); }
   // Whether the current token is the statement's final ";" or beyond it.
   bool atStatementEnd() const { return position + 1 >= tokens->size(); }
   // The current token, or `ahead` tokens further; "" past the end.
-  const std::string& peek(size_t ahead = 0) const {
-    static const std::string kNone;
-    return position + ahead < tokens->size() ? (*tokens)[position + ahead] : kNone;
+  std::string_view peek(size_t ahead = 0) const {
+    return position + ahead < tokens->size() ? (*tokens)[position + ahead] : std::string_view();
   }
   bool is(std::string_view text) const { return !atEnd() && peek() == text; }
   // Consumes the current token when it equals text.
@@ -31,8 +34,8 @@ class TokenCursor {
     return true;
   }
   // The current token ("" past the end), consumed.
-  const std::string& next() {
-    const std::string& token = peek();
+  std::string_view next() {
+    std::string_view token = peek();
     skip();
     return token;
   }
@@ -46,7 +49,7 @@ class TokenCursor {
   size_t remaining() const { return atEnd() ? 0 : tokens->size() - position; }
   // Hands over the tokens not yet consumed, moved out of the list the cursor
   // reads, which is spent afterwards.
-  std::vector<std::string> rest() {
+  TokenList rest() {
     tokens->erase(tokens->begin(),
                   tokens->begin() + static_cast<long>(std::min(position, tokens->size())));
     position = 0;
@@ -54,6 +57,6 @@ class TokenCursor {
   }
 
  private:
-  std::vector<std::string>* tokens;
+  TokenList* tokens;
   size_t position;
 };

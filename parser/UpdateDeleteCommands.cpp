@@ -12,7 +12,7 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
     std::cout << kNoTableName;
     return cursor.rest();
   }
-  PRelation table(cursor.next());
+  PRelation table{std::string(cursor.next())};
   if (!cursor.take("SET")) {
     std::cout << kSyntaxError1;
     return cursor.rest();
@@ -28,7 +28,7 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
       return cursor.rest();
     }
     PAttribute column;
-    column.setPAttributeName(cursor.next());
+    column.setPAttributeName(std::string(cursor.next()));
     columns.push_back(column);
     if (cursor.atStatementEnd()) {
       std::cout << kSetListOpen;
@@ -43,7 +43,7 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
         std::cout << kSetListOpen;
         return cursor.rest();
       }
-      values.push_back(cursor.next());
+      values.emplace_back(cursor.next());
     } else {
       std::cout << kSyntaxError2;
     }
@@ -58,6 +58,6 @@ TokenList deleteCMD(TokenList tokens, DBEngine&) {
     std::cout << kSyntaxError;
     return cursor.rest();
   }
-  PRelation table(cursor.peek());
+  PRelation table{std::string(cursor.peek())};
   return cursor.rest();
 }

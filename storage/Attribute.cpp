@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "storage/Messages.h"
+#include "storage/TextArena.h"
 
 Attribute::Attribute(std::string name, std::string type, bool key)
     : Attribute(std::move(name), std::move(type), key, 20) {}
@@ -10,9 +11,8 @@ Attribute::Attribute(std::string name, std::string type, bool key)
 Attribute::Attribute(std::string name, std::string type, bool key, int32_t length)
     : name(std::move(name)), type(std::move(type)), key(key), length(length) {}
 
-void Attribute::addCell(std::string value) {
-  values.push_back(std::move(value));
-  ++size;
+void Attribute::addCell(std::string_view value) {
+  addKeptCell(keepText(value));
 }
 
 void Attribute::removeCell(int32_t position) {
@@ -21,7 +21,11 @@ void Attribute::removeCell(int32_t position) {
 }
 
 std::string Attribute::operator[](int32_t position) const {
-  return values[position];
+  return std::string(values[position]);
+}
+
+std::vector<std::string> Attribute::getValues() const {
+  return std::vector<std::string>(values.begin(), values.end());
 }
 
 std::string Attribute::displayType() const {
@@ -34,7 +38,7 @@ std::string Attribute::displayType() const {
 void Attribute::display() const {
   std::ostream& out = std::cout;
   out << kColumnRule << name << '\n' << displayType() << "\n\n";
-  for (const std::string& value : values) {
+  for (std::string_view value : values) {
     out << value << '\n';
   }
   out << kColumnRule;

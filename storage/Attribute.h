@@ -2,11 +2,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One column: a name, a declared type and length, a key flag and its values.
 // Every value is text whatever the declared type; `size` always equals the
-// number of values.
+// number of values. Values are views of text in the text arena
+// (storage/TextArena.h), so copying a column copies views, never text.
+//
+// The get... accessors return copies; the short ones (cell, typeText,
+// nameText) borrow and are meant for the hot paths.
 class Attribute {
  public:
   // A column named "" of type "" with length 0.
@@ -15,15 +20,20 @@ class Attribute {
   Attribute(std::string name, std::string type, bool key);
   Attribute(std::string name, std::string type, bool key, int32_t length);
 
-  // Appends value as the column's new last value.
-  void addCell(std::string value);
+  // Appends a copy of value, kept in the text arena, as the new last value.
+  void addCell(std::string_view value);
+  // Appends value, which must already be kept in the text arena, without
+  // copying its text.
+  void addKeptCell(std::string_view keptValue) {
+    values.push_back(keptValue);
+    ++size;
+  }
   // Removes the value at position; later values move up. position must exist.
   void removeCell(int32_t position);
   // The value at position, which must exist.
   std::string operator[](int32_t position) const;
-  // The value at position without a copy; position must exist.
-  const std::string& cell(int32_t position) const { return values[position]; }
-  std::vector<std::string> getValues() const { return values; }
+  std::string_view cell(int32_t position) const { return values[position]; }
+  std::vector<std::string> getValues() const;
   // Reserves room for count values in all.
   void reserveCells(size_t count) { values.reserve(count); }
   // Makes sure one more value fits without allocating, growing geometrically.
@@ -36,7 +46,6 @@ class Attribute {
   std::string getName() const { return name; }
   void setName(std::string newName) { name = std::move(newName); }
   std::string getType() const { return type; }
-  // The declared type without copies, for hot paths.
   const std::string& typeText() const { return type; }
   const std::string& nameText() const { return name; }
   bool isKey() const { return key; }
@@ -53,7 +62,7 @@ class Attribute {
   void clearAllValues();
 
  private:
-  std::vector<std::string> values;
+  std::vector<std::string_view> values;
   std::string name;
   std::string type;
   bool key = false;

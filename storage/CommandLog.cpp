@@ -1,35 +1,25 @@
 #include "storage/CommandLog.h"
 
-#include <cstring>
+#include "storage/TextArena.h"
 
-namespace {
-constexpr size_t kChunkBytes = size_t{1} << 20;
+std::string_view CommandLog::append(std::string_view line) {
+  static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
+  std::string_view kept = keepText(line);
+  const uint64_t address = reinterpret_cast<uintptr_t>(kept.data());
+  if (kept.size() < kOutsize && address <= kAddressMask) {
+    entries.push_back(uint64_t{kept.size()} << kAddressBits | address);
+  } else {
+    outsized.push_back(kept);
+    entries.push_back(kOutsize << kAddressBits | (outsized.size() - 1));
+  }
+  return kept;
 }
 
-char* CommandLog::allocate(size_t bytes) {
-  if (bytes > chunkFree) {
-    // A line longer than a chunk gets a chunk of its own, so the current
-    // chunk's free room is not thrown away for it.
-    if (bytes > kChunkBytes / 4) {
-      chunks.push_back(std::unique_ptr<char[]>(new char[bytes]));
-      return chunks.back().get();
-    }
-    chunks.push_back(std::unique_ptr<char[]>(new char[kChunkBytes]));
-    chunkNext = chunks.back().get();
-    chunkFree = kChunkBytes;
+std::string_view CommandLog::operator[](size_t i) const {
+  const uint64_t entry = entries[i];
+  const uint64_t length = entry >> kAddressBits;
+  if (length == kOutsize) {
+    return outsized[entry & kAddressMask];
   }
-  char* at = chunkNext;
-  chunkNext += bytes;
-  chunkFree -= bytes;
-  return at;
-}
-
-void CommandLog::append(std::string_view line) {
-  if (line.empty()) {
-    entries.emplace_back();
-    return;
-  }
-  char* at = allocate(line.size());
-  std::memcpy(at, line.data(), line.size());
-  entries.emplace_back(at, line.size());
+  return {reinterpret_cast<const char*>(entry & kAddressMask), length};
 }

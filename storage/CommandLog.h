@@ -1,27 +1,32 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
-// Every input line of a run, in arrival order. Lines are packed into large
-// chunks so a long session costs little more than its text; an entry never
-// moves once stored.
+// Every input line of a run, in arrival order. The text of each entry is kept
+// in the text arena (storage/TextArena.h), so an entry never moves, is never
+// freed while the process runs, and the tokens and values that are views of
+// it stay valid for good.
 class CommandLog {
  public:
-  // Appends a copy of line as the newest entry.
-  void append(std::string_view line);
+  // Appends a copy of line as the newest entry and returns the entry.
+  std::string_view append(std::string_view line);
   size_t size() const { return entries.size(); }
   bool empty() const { return entries.empty(); }
-  // Entry i, which must exist; valid for the log's lifetime.
-  std::string_view operator[](size_t i) const { return entries[i]; }
+  // Entry i, which must exist.
+  std::string_view operator[](size_t i) const;
 
  private:
-  char* allocate(size_t bytes);
+  // An entry in 8 bytes, half a view, as a run keeps one per line: the
+  // address in the low 48 bits and the length in the high 16. An entry that
+  // does not fit has kOutsize as its length and the position of its view in
+  // `outsized` as its address.
+  static constexpr uint64_t kAddressBits = 48;
+  static constexpr uint64_t kAddressMask = (uint64_t{1} << kAddressBits) - 1;
+  static constexpr uint64_t kOutsize = 0xffff;
 
-  std::vector<std::unique_ptr<char[]>> chunks;
-  size_t chunkFree = 0;
-  char* chunkNext = nullptr;
-  std::vector<std::string_view> entries;
+  std::vector<uint64_t> entries;
+  std::vector<std::string_view> outsized;
 };

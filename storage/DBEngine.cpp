@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "storage/Messages.h"
+#include "storage/TextArena.h"
 
 void DBEngine::indexTable(size_t position) {
   positionsByName[relations[position].getTableName()].push_back(position);
@@ -29,19 +30,18 @@ void DBEngine::createTable(Relation table) {
   indexTable(relations.size() - 1);
 }
 
-void DBEngine::insertValues(const std::string& name, std::vector<std::string> values) {
+void DBEngine::insertValues(const std::string& name, const std::vector<std::string>& values) {
+  insertKeptValues(name, keepTexts(values));
+}
+
+void DBEngine::insertKeptValues(const std::string& name,
+                                const std::vector<std::string_view>& keptValues) {
   auto found = positionsByName.find(name);
   if (found == positionsByName.end()) {
     return;
   }
-  const std::vector<size_t>& positions = found->second;
-  for (size_t i = 0; i < positions.size(); ++i) {
-    Relation& table = relations[positions[i]];
-    if (i + 1 == positions.size()) {
-      table.insertTuple(std::move(values));
-    } else {
-      table.insertTuple(values);
-    }
+  for (size_t position : found->second) {
+    relations[position].insertKeptTuple(keptValues);
   }
 }
 

@@ -21,11 +21,15 @@ class DBEngine {
   void createTable(std::string name, std::vector<Attribute> attributes);
   void createTable(Relation table);
 
-  // Appends the row to every table named `name`; each such table of another
-  // width writes kInsertSizesDiffer (no end of line) and stays unchanged.
-  void insertValues(const std::string& name, std::vector<std::string> values);
-  // Appends line to the command log unchanged.
-  void storeCommands(std::string_view line) { commands.append(line); }
+  // Appends the row to every table named `name`, its text copied into the
+  // text arena; each such table of another width writes kInsertSizesDiffer
+  // (no end of line) and stays unchanged.
+  void insertValues(const std::string& name, const std::vector<std::string>& values);
+  // insertValues for values already kept in the text arena: copies no text.
+  void insertKeptValues(const std::string& name, const std::vector<std::string_view>& keptValues);
+  // Appends line to the command log unchanged and returns the logged entry,
+  // which stays valid for the rest of the process (storage/TextArena.h).
+  std::string_view storeCommands(std::string_view line) { return commands.append(line); }
   const CommandLog& commandLog() const { return commands; }
   // Removes every table named `name`; the rest keep their order.
   void deleteRelation(const std::string& name);

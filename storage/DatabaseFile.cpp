@@ -62,7 +62,7 @@ bool syncDirectory(const std::string& directory) {
 bool isFileOrShowStatement(std::string_view entry) {
   for (std::string_view keyword : {"SAVE", "SHOW", "OPEN", "CLOSE"}) {
     if (entry.starts_with(keyword)) {
-      return entry.size() == keyword.size() || isBlank(entry[keyword.size()]);
+      return entry.size() == keyword.size() || isTokenSeparator(entry[keyword.size()]);
     }
   }
   return false;

@@ -219,7 +219,7 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
     to.reserveCells(rows);
     for (int64_t k = 0; k < n; ++k) {
       for (int64_t l = 0; l < m; ++l) {
-        to.addCell(column.cell(static_cast<int32_t>(k)));
+        to.addKeptCell(column.cell(static_cast<int32_t>(k)));
       }
     }
   }
@@ -228,7 +228,7 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
     to.reserveCells(rows);
     for (int64_t k = 0; k < n; ++k) {
       for (int64_t l = 0; l < m; ++l) {
-        to.addCell(column.cell(static_cast<int32_t>(l)));
+        to.addKeptCell(column.cell(static_cast<int32_t>(l)));
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "storage/Messages.h"
+#include "storage/TextArena.h"
 
 Relation::Relation(std::string tableName) : tableName(std::move(tableName)) {}
 
@@ -23,7 +24,7 @@ std::vector<std::string> Relation::getTuple(int32_t row) const {
   std::vector<std::string> tuple;
   tuple.reserve(attributes.size());
   for (const Attribute& column : attributes) {
-    tuple.push_back(column.cell(row));
+    tuple.emplace_back(column.cell(row));
   }
   return tuple;
 }
@@ -82,8 +83,12 @@ void Relation::display() const {
   out << kTableRule;
 }
 
-void Relation::insertTuple(std::vector<std::string> values) {
-  if (values.size() != static_cast<size_t>(size)) {
+void Relation::insertTuple(const std::vector<std::string>& values) {
+  insertKeptTuple(keepTexts(values));
+}
+
+void Relation::insertKeptTuple(const std::vector<std::string_view>& keptValues) {
+  if (keptValues.size() != static_cast<size_t>(size)) {
     std::cout << kInsertSizesDiffer;
     return;
   }
@@ -92,7 +97,7 @@ void Relation::insertTuple(std::vector<std::string> values) {
     column.reserveForOneMore();
   }
   for (int32_t i = 0; i < size; ++i) {
-    attributes[i].addCell(std::move(values[i]));
+    attributes[i].addKeptCell(keptValues[i]);
   }
 }
 
@@ -109,7 +114,7 @@ void Relation::insertFromRelation(Relation other) {
     const Attribute& from = other.attributes[i];
     attributes[i].reserveCells(static_cast<size_t>(attributes[i].getSize()) + from.getSize());
     for (int32_t row = 0; row < from.getSize(); ++row) {
-      attributes[i].addCell(from.cell(row));
+      attributes[i].addKeptCell(from.cell(row));
     }
   }
 }
@@ -145,14 +150,8 @@ Relation Relation::emptyCopy(std::string name) const {
   return Relation(std::move(name), std::move(empty));
 }
 
-void Relation::reserveRows(size_t rows) {
-  for (Attribute& column : attributes) {
-    column.reserveCells(rows);
-  }
-}
-
 void Relation::appendRowFrom(const Relation& source, int32_t row) {
   for (int32_t i = 0; i < size; ++i) {
-    attributes[i].addCell(source.attributes[i].cell(row));
+    attributes[i].addKeptCell(source.attributes[i].cell(row));
   }
 }

@@ -2,12 +2,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/Attribute.h"
 
 // One table: a name and an ordered list of columns. Row i is the i-th value of
 // every column. `size` always equals the number of columns.
+//
+// The get... accessors return copies; the short ones (columns, nameText)
+// borrow and are meant for the hot paths.
 class Relation {
  public:
   explicit Relation(std::string tableName);
@@ -25,7 +29,6 @@ class Relation {
   // The values of row `row` in column order; the row must exist in every column.
   std::vector<std::string> getTuple(int32_t row) const;
   std::vector<Attribute> getAttributes() const { return attributes; }
-  // The columns without a copy.
   const std::vector<Attribute>& columns() const { return attributes; }
   std::vector<std::string> getAttributeNames() const;
   // Whether both tables have the same column names in the same order.
@@ -50,9 +53,12 @@ class Relation {
   // Writes the table to standard output.
   void display() const;
 
-  // Appends one row. A row of another width writes kInsertSizesDiffer (no end
-  // of line) and changes nothing.
-  void insertTuple(std::vector<std::string> values);
+  // Appends one row, its text copied into the text arena. A row of another
+  // width writes kInsertSizesDiffer (no end of line) and changes nothing.
+  void insertTuple(const std::vector<std::string>& values);
+  // insertTuple for values already kept in the text arena: copies no text.
+  // Running out of memory leaves no part of the row behind.
+  void insertKeptTuple(const std::vector<std::string_view>& keptValues);
   // Appends every row of other, whose column names must equal this table's;
   // otherwise writes kInsertSizesDiffer or kInsertAttributesDiffer (no end of
   // line) and changes nothing.
@@ -66,8 +72,6 @@ class Relation {
 
   // A table named `name` with this table's columns and no rows.
   Relation emptyCopy(std::string name) const;
-  // Reserves room for rows rows in every column.
-  void reserveRows(size_t rows);
   // Appends row `row` of source, whose columns line up with this table's.
   void appendRowFrom(const Relation& source, int32_t row);
 

@@ -8,6 +8,7 @@
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 TEST(TokenizeTest, SplitsAtWhitespaceOnly) {
   struct Case {
@@ -31,9 +32,9 @@ TEST(TokenizeTest, SplitsAtWhitespaceOnly) {
       {"runs of mixed whitespace", "a \t\r\n\v\f b", {"a", "b"}},
       {"keywords keep their case", "show Food ;", {"show", "Food", ";"}},
       {"quotes do not group", "INSERT \"two words\" ;", {"INSERT", "\"two", "words\"", ";"}},
-      {"NUL bytes stay inside tokens", "a\0b c\0"s, {"a\0b"s, "c\0"s}},
-      {"a lone NUL byte is a token", "\0"s, {"\0"s}},
-      {"NUL between blanks", " \0 "s, {"\0"s}},
+      {"NUL bytes stay inside tokens", "a\0b c\0"s, {"a\0b"sv, "c\0"sv}},
+      {"a lone NUL byte is a token", "\0"s, {"\0"sv}},
+      {"NUL between blanks", " \0 "s, {"\0"sv}},
       {"bytes above 127 are not whitespace",
        "a\xa0"
        "b \x85 \xc2\xa0",
@@ -55,16 +56,27 @@ TEST(TokenizeTest, SplitsAtWhitespaceOnly) {
 
 TEST(TokenizeTest, LongLines) {
   std::string line;
-  TokenList expected;
+  std::vector<std::string> expected;
   for (int i = 0; i < 100000; ++i) {
     expected.push_back("t" + std::to_string(i));
     line += (i % 3 ? " " : "\t \t") + expected.back();
   }
   line += "   ";
-  EXPECT_EQ(tokenize(line), expected);
+  const TokenList tokens = tokenize(line);
+  EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), expected);
 
   const std::string oneToken(2 * 1024 * 1024, 'z');
-  EXPECT_EQ(tokenize("  " + oneToken + "\n"), TokenList{oneToken});
+  const std::string oneTokenLine = "  " + oneToken + "\n";
+  EXPECT_EQ(tokenize(oneTokenLine), TokenList{oneToken});
+}
+
+TEST(TokenizeTest, TokensAreViewsOfTheLine) {
+  const std::string line = " SHOW  Food ;";
+  const TokenList tokens = tokenize(line);
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[0].data(), line.data() + 1);
+  EXPECT_EQ(tokens[1].data(), line.data() + 7);
+  EXPECT_EQ(tokens[2].data(), line.data() + 12);
 }
 
 }  // namespace
