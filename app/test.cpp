@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/LineReader.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kPrompt = "Enter DBMS Commands: ";
+constexpr std::string_view kPrompt = "Enter DBMS Commands: ";
 
 Attribute sampleColumn(const char* name, bool key, std::vector<std::string> values) {
   Attribute column(name, "VARCHAR(20)", key);
@@ -51,7 +52,7 @@ int main() {
   LineReader input(STDIN_FILENO, std::cout);
   std::string_view line;
   for (;;) {
-    std::cout << kPrompt;
+    writeText(std::cout, kPrompt);
     if (!input.readLine(line)) {
       break;
     }

@@ -8,6 +8,7 @@
 #include "parser/Exit.h"
 #include "parser/ParserMessages.h"
 #include "storage/Blanks.h"
+#include "storage/OutputBuffer.h"
 
 namespace {
 
@@ -77,7 +78,9 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
   }
   for (const Command& command : kCommands) {
     if (tokens.front() == command.keyword) {
-      std::cout << kEchoLine << command.keyword << '\n';
+      writeText(std::cout, kEchoLine);
+      writeText(std::cout, command.keyword);
+      writeText(std::cout, "\n");
       tokens.erase(tokens.begin());
       return command.handler(std::move(tokens), engine);
     }

@@ -1,9 +1,9 @@
 #include "storage/Attribute.h"
 
 #include <iostream>
-#include <streambuf>
 
 #include "storage/Messages.h"
+#include "storage/OutputBuffer.h"
 #include "storage/TextArena.h"
 
 Attribute::Attribute(std::string name, std::string type, bool key)
@@ -39,18 +39,10 @@ std::string Attribute::displayType() const {
 void Attribute::display() const {
   std::ostream& out = std::cout;
   out << kColumnRule << name << '\n' << displayType() << "\n\n";
-  // The values go straight into the stream's buffer: they are most of what a
-  // large SHOW writes, and the per-call work of << would cost more than they.
-  std::streambuf& buffer = *out.rdbuf();
-  bool written = true;
+  // The values are most of what a large SHOW writes.
   for (std::string_view value : values) {
-    const auto size = static_cast<std::streamsize>(value.size());
-    written &= buffer.sputn(value.data(), size) == size &&
-               !std::streambuf::traits_type::eq_int_type(buffer.sputc('\n'),
-                                                         std::streambuf::traits_type::eof());
-  }
-  if (!written) {
-    out.setstate(std::ios::badbit);
+    writeText(out, value);
+    writeText(out, "\n");
   }
   out << kColumnRule;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <streambuf>
+#include <string_view>
 
 // The shell's standard output: one buffer of its own, written with write(2)
 // when full, on flush and before the process ends. A failed write drops what
@@ -34,3 +36,13 @@ class OutputBuffer : public std::streambuf {
 // rest of the process; the buffer is never destroyed, so a flush at exit
 // still finds it.
 void installOutputBuffer();
+
+// Puts text straight into out's buffer, without the per-call work of <<, for
+// the texts written once a line or once a value. A short write makes out bad,
+// as << would.
+inline void writeText(std::ostream& out, std::string_view text) {
+  const auto size = static_cast<std::streamsize>(text.size());
+  if (out.rdbuf()->sputn(text.data(), size) != size) {
+    out.setstate(std::ios::badbit);
+  }
+}
