@@ -2,7 +2,6 @@
 // by hashing, so they take time linear in the rows of both operands.
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <iostream>
 #include <limits>
 #include <set>
@@ -14,29 +13,9 @@
 #include "storage/Condition.h"
 #include "storage/DBEngine.h"
 #include "storage/Messages.h"
+#include "storage/RowSet.h"
 
 namespace {
-
-size_t rowHash(const Relation& table, int32_t row) {
-  size_t hash = 0;
-  for (const Attribute& column : table.columns()) {
-    size_t cell = std::hash<std::string_view>{}(column.cell(row));
-    hash ^= cell + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
-  }
-  return hash;
-}
-
-// Row i of a and row j of b, tables with the same number of columns.
-bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
-  const std::vector<Attribute>& left = a.columns();
-  const std::vector<Attribute>& right = b.columns();
-  for (size_t c = 0; c < left.size(); ++c) {
-    if (left[c].cell(i) != right[c].cell(j)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // Whether row `row` of other equals some row of table, compared one by one.
 bool containsRow(const Relation& table, const Relation& other, int32_t row) {
@@ -48,105 +27,9 @@ bool containsRow(const Relation& table, const Relation& other, int32_t row) {
   return false;
 }
 
-// Small operands are compared row by row: cheaper than building an index, and
-// the work stays bounded.
 bool isSmall(int32_t firstRows, int32_t secondRows) {
-  return firstRows <= 8 && secondRows <= 8;
+  return firstRows <= kSmallOperandRows && secondRows <= kSmallOperandRows;
 }
-
-// A set of distinct rows of one table, held as row positions in an open
-// addressing table of 8-byte slots. The table may grow while indexed.
-class RowSet {
- public:
-  RowSet(const Relation& table, size_t expectedRows) : table(table) {
-    size_t capacity = 16;
-    while (capacity < expectedRows * 2) {
-      capacity *= 2;
-    }
-    slots.assign(capacity, Slot{});
-  }
-
-  // Whether row `row` of other equals a row in the set.
-  bool contains(const Relation& other, int32_t row, size_t hash) const {
-    const uint32_t tag = tagOf(hash);
-    for (size_t i = hash & mask(); slots[i].row != kEmpty; i = (i + 1) & mask()) {
-      if (slots[i].tag == tag && rowsEqual(table, slots[i].row, other, row)) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // Adds row `row` of the indexed table, known not to be in the set yet.
-  void add(int32_t row, size_t hash) {
-    if ((count + 1) * 2 > slots.size()) {
-      grow();
-    }
-    place(row, hash);
-    ++count;
-  }
-
-  // Adds the rows the indexed table holds now.
-  void addEveryRow() {
-    forEachRowHash(table, [&](int32_t row, size_t hash) {
-      if (!contains(table, row, hash)) {
-        add(row, hash);
-      }
-    });
-  }
-
-  // Calls visit(row, hash) for every row of rows, in order. Hashes are worked
-  // out a batch ahead and their slots fetched early, so that the probes of a
-  // large set overlap their cache misses instead of waiting on each.
-  template <typename Visit>
-  void forEachRowHash(const Relation& rows, Visit visit) const {
-    constexpr int32_t kBatch = 16;
-    size_t hashes[kBatch];
-    const int32_t total = rows.rowCount();
-    for (int32_t start = 0; start < total; start += kBatch) {
-      const int32_t n = std::min(kBatch, total - start);
-      for (int32_t k = 0; k < n; ++k) {
-        hashes[k] = rowHash(rows, start + k);
-        __builtin_prefetch(&slots[hashes[k] & mask()]);
-      }
-      for (int32_t k = 0; k < n; ++k) {
-        visit(start + k, hashes[k]);
-      }
-    }
-  }
-
- private:
-  static constexpr int32_t kEmpty = -1;
-  struct Slot {
-    uint32_t tag = 0;  // the hash's high bits, to pass over most unequal rows
-    int32_t row = kEmpty;
-  };
-
-  static uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
-  size_t mask() const { return slots.size() - 1; }
-
-  void place(int32_t row, size_t hash) {
-    size_t i = hash & mask();
-    while (slots[i].row != kEmpty) {
-      i = (i + 1) & mask();
-    }
-    slots[i] = Slot{tagOf(hash), row};
-  }
-
-  void grow() {
-    std::vector<Slot> old(slots.size() * 2, Slot{});
-    old.swap(slots);
-    for (const Slot& slot : old) {
-      if (slot.row != kEmpty) {
-        place(slot.row, rowHash(table, slot.row));
-      }
-    }
-  }
-
-  const Relation& table;
-  std::vector<Slot> slots;
-  size_t count = 0;
-};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "storage/DBEngine.h"
+#include "storage/RowSet.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
@@ -78,7 +79,9 @@ enum class Padding { kUnion, kDiff };
 template <typename Operator>
 void runPaddedCases(const std::vector<BinaryCase>& cases, Padding padding, Operator op) {
   const DBEngine engine;
-  const size_t kFiller = 40;
+  constexpr size_t kFiller = 40;
+  static_assert(kFiller > static_cast<size_t>(kSmallOperandRows),
+                "the padded cases must reach the hashed path");
   for (const BinaryCase& c : cases) {
     if (c.first.getSize() == 0 || c.second.getSize() == 0) {
       continue;

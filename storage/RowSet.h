@@ -1,0 +1,73 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "storage/Relation.h"
+
+// Operands of at most this many rows each are compared row by row by union
+// and difference: cheaper than building a RowSet, and the work stays bounded.
+inline constexpr int32_t kSmallOperandRows = 8;
+
+// A hash of the values of row `row` of table; equal rows hash alike.
+size_t rowHash(const Relation& table, int32_t row);
+// Whether row i of a equals row j of b, tables with the same number of columns.
+bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j);
+
+// A set of distinct rows of one table, held as row positions in an open
+// addressing table of 8-byte slots sized once, for the rows it is expected to
+// hold. The table may gain rows while indexed; it must outlive the set.
+class RowSet {
+ public:
+  // A set for up to capacityRows rows of table.
+  RowSet(const Relation& table, size_t capacityRows);
+
+  // Whether row `row` of other, whose hash is `hash`, equals a row in the set.
+  bool contains(const Relation& other, int32_t row, size_t hash) const;
+
+  // Adds row `row` of the indexed table, known not to be in the set yet. The
+  // set must hold fewer rows than it was made for.
+  void add(int32_t row, size_t hash);
+
+  // Adds the distinct rows the indexed table holds now.
+  void addEveryRow();
+
+  size_t size() const { return count; }
+
+  // Calls visit(row, hash) for every row of rows, in order. Hashes are worked
+  // out a batch ahead and their slots fetched early, so that the probes of a
+  // large set overlap their cache misses instead of waiting on each.
+  template <typename Visit>
+  void forEachRowHash(const Relation& rows, Visit visit) const {
+    constexpr int32_t kBatch = 16;
+    size_t hashes[kBatch];
+    const int32_t total = rows.rowCount();
+    for (int32_t start = 0; start < total; start += kBatch) {
+      const int32_t n = std::min(kBatch, total - start);
+      for (int32_t k = 0; k < n; ++k) {
+        hashes[k] = rowHash(rows, start + k);
+        __builtin_prefetch(&slots[hashes[k] & mask()]);
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        visit(start + k, hashes[k]);
+      }
+    }
+  }
+
+ private:
+  static constexpr int32_t kEmpty = -1;
+  struct Slot {
+    uint32_t tag = 0;  // the hash's high bits, to pass over most unequal rows
+    int32_t row = kEmpty;
+  };
+
+  static uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
+  size_t mask() const { return slots.size() - 1; }
+
+  const Relation& table;
+  std::vector<Slot> slots;
+  size_t count = 0;
+  size_t capacityRows;
+};

@@ -1,0 +1,106 @@
+#include "storage/RowSet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/TestSupport.h"
+
+namespace {
+
+const std::vector<std::string> kv = {"k", "v"};
+
+// Rows ("k<i>", "<i % distinct>") for i below count.
+Relation numbered(int count, int distinct) {
+  Rows rows;
+  for (int i = 0; i < count; ++i) {
+    rows.push_back({"k" + std::to_string(i % distinct), std::to_string(i % distinct)});
+  }
+  return tableOf("T", kv, rows);
+}
+
+TEST(RowSetTest, FindsRowsByTheirValues) {
+  const Relation table = tableOf("T", kv, {{"a", "1"}, {"b", "2"}, {"a", "2"}});
+  RowSet set(table, 3);
+  set.add(0, rowHash(table, 0));
+  set.add(1, rowHash(table, 1));
+  EXPECT_EQ(set.size(), 2u);
+
+  const Relation other = tableOf("O", kv, {{"b", "2"}, {"a", "1"}, {"a", "2"}, {"2", "a"}});
+  EXPECT_TRUE(set.contains(other, 0, rowHash(other, 0)));
+  EXPECT_TRUE(set.contains(other, 1, rowHash(other, 1)));
+  EXPECT_FALSE(set.contains(other, 2, rowHash(other, 2))) << "row 2 of the table was not added";
+  EXPECT_FALSE(set.contains(other, 3, rowHash(other, 3)));
+}
+
+TEST(RowSetTest, EqualHashesStillCompareTheValues) {
+  const Relation table = tableOf("T", kv, {{"a", "1"}, {"b", "2"}, {"c", "3"}});
+  RowSet set(table, 3);
+  constexpr size_t kSameHash = 42;
+  set.add(0, kSameHash);
+  set.add(1, kSameHash);
+  EXPECT_TRUE(set.contains(table, 0, kSameHash));
+  EXPECT_TRUE(set.contains(table, 1, kSameHash));
+  EXPECT_FALSE(set.contains(table, 2, kSameHash));
+}
+
+TEST(RowSetTest, AddEveryRowKeepsDistinctRows) {
+  const Relation table = numbered(1000, 37);
+  RowSet set(table, 1000);
+  set.addEveryRow();
+  EXPECT_EQ(set.size(), 37u);
+  const Relation others = numbered(40, 40);
+  for (int32_t row = 0; row < others.rowCount(); ++row) {
+    EXPECT_EQ(set.contains(others, row, rowHash(others, row)), row < 37) << "row " << row;
+  }
+}
+
+TEST(RowSetTest, HoldsAsManyRowsAsItWasMadeFor) {
+  for (int rows : {0, 1, 8, 9, 100, 4096}) {
+    SCOPED_TRACE(rows);
+    const Relation table = numbered(rows, rows == 0 ? 1 : rows);
+    RowSet set(table, static_cast<size_t>(rows));
+    set.addEveryRow();
+    EXPECT_EQ(set.size(), static_cast<size_t>(rows));
+    for (int32_t row = 0; row < rows; ++row) {
+      ASSERT_TRUE(set.contains(table, row, rowHash(table, row))) << "row " << row;
+    }
+  }
+}
+
+TEST(RowSetTest, NeverGrowsPastItsSize) {
+  const Relation table = numbered(2, 2);
+  RowSet set(table, 1);
+  set.add(0, rowHash(table, 0));
+  EXPECT_DEBUG_DEATH(set.add(1, rowHash(table, 1)), "never grows");
+}
+
+TEST(RowSetTest, VisitsEveryRowInOrderWithItsHash) {
+  for (int rows : {0, 1, 15, 16, 17, 33}) {
+    SCOPED_TRACE(rows);
+    const Relation table = numbered(rows, 5);
+    const RowSet set(table, static_cast<size_t>(rows));
+    std::vector<int32_t> visited;
+    set.forEachRowHash(table, [&](int32_t row, size_t hash) {
+      visited.push_back(row);
+      EXPECT_EQ(hash, rowHash(table, row)) << "row " << row;
+    });
+    std::vector<int32_t> expected;
+    for (int32_t row = 0; row < rows; ++row) {
+      expected.push_back(row);
+    }
+    EXPECT_EQ(visited, expected);
+  }
+}
+
+TEST(RowHashTest, EqualRowsHashAlikeAcrossTables) {
+  const Relation a = tableOf("A", kv, {{"x", "1"}, {"", ""}});
+  const Relation b = tableOf("B", {"p", "q"}, {{"", ""}, {"x", "1"}});
+  EXPECT_EQ(rowHash(a, 0), rowHash(b, 1));
+  EXPECT_EQ(rowHash(a, 1), rowHash(b, 0));
+  EXPECT_TRUE(rowsEqual(a, 0, b, 1));
+  EXPECT_FALSE(rowsEqual(a, 0, b, 0));
+}
+
+}  // namespace
