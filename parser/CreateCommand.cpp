@@ -42,34 +42,71 @@ std::optional<ColumnType> readColumnType(std::string_view token) {
   return ColumnType{std::string(token.substr(0, open)), length};
 }
 
-enum class ListEnd { kClosed, kCommaBeforeClose, kUnclosed };
+enum class AfterSeparator { kItem, kCommaBeforeClose, kUnclosed };
 
 // Skips an optional "," and tells whether the list may go on with an item.
-ListEnd skipSeparator(TokenCursor& cursor) {
+AfterSeparator skipSeparator(TokenCursor& cursor) {
   if (cursor.take(",") && cursor.is(")")) {
-    return ListEnd::kCommaBeforeClose;
+    return AfterSeparator::kCommaBeforeClose;
   }
-  return cursor.atStatementEnd() ? ListEnd::kUnclosed : ListEnd::kClosed;
+  return cursor.atStatementEnd() ? AfterSeparator::kUnclosed : AfterSeparator::kItem;
 }
 
-// The names up to ")" mark every definition of that name as a key; "," may
-// stand before each. Returns false, after a message, when the list is broken.
+// Reads a list whose "(" is consumed, up to and with its ")": readItem() reads
+// each item, which one "," may precede, and returns false after a message
+// when the item is broken. A list that the statement ends in writes
+// unclosedMessage. Returns false when the list is broken.
+template <typename ReadItem>
+bool readCommaList(TokenCursor& cursor, const char* unclosedMessage, ReadItem readItem) {
+  while (!cursor.is(")")) {
+    switch (skipSeparator(cursor)) {
+      case AfterSeparator::kCommaBeforeClose:
+        std::cout << kCommaBeforeClose;
+        return false;
+      case AfterSeparator::kUnclosed:
+        std::cout << unclosedMessage;
+        return false;
+      case AfterSeparator::kItem:
+        break;
+    }
+    if (!readItem()) {
+      return false;
+    }
+  }
+  cursor.skip();
+  return true;
+}
+
+// A column definition: its name and type, with a ")" still to come.
+bool readDefinition(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
+  if (cursor.remaining() < 3) {
+    std::cout << kColumnListOpen;
+    return false;
+  }
+  PAttribute definition;
+  definition.setPAttributeName(std::string(cursor.next()));
+  std::optional<ColumnType> type = readColumnType(cursor.peek());
+  if (!type) {
+    std::cout << kNoTypeLength;
+    return false;
+  }
+  cursor.skip();
+  definition.setPAttributeType(type->type);
+  definition.setPAttributeSize(type->length);
+  definitions.push_back(definition);
+  return true;
+}
+
+// The names up to ")" mark every definition of that name as a key. Unlike the
+// column list, a run of commas may stand between two names.
 bool readKeyList(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
   std::unordered_map<std::string, std::vector<size_t>> byName;
   for (size_t i = 0; i < definitions.size(); ++i) {
     byName[definitions[i].getPAttribute()].push_back(i);
   }
-  while (!cursor.is(")")) {
-    if (cursor.atStatementEnd()) {
-      std::cout << kKeyListOpen;
-      return false;
-    }
-    if (cursor.take(",")) {
-      if (cursor.is(")")) {
-        std::cout << kCommaBeforeClose;
-        return false;
-      }
-      continue;
+  return readCommaList(cursor, kKeyListOpen, [&] {
+    if (cursor.is(",")) {
+      return true;  // the separator reader takes it next
     }
     auto named = byName.find(std::string(cursor.next()));
     if (named != byName.end()) {
@@ -77,9 +114,8 @@ bool readKeyList(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
         definitions[i].setPAttributeKey();
       }
     }
-  }
-  cursor.skip();
-  return true;
+    return true;
+  });
 }
 
 }  // namespace
@@ -87,44 +123,20 @@ bool readKeyList(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
 TokenList createCMD(TokenList tokens, DBEngine& engine) {
   TokenCursor cursor(tokens);
   if (!cursor.take("TABLE")) {
-    std::cout << kSyntaxError1;
+    return stopWith(kSyntaxError1, cursor);
+  }
+  std::optional<PRelation> table = readTableName(cursor);
+  if (!table) {
     return cursor.rest();
   }
-  if (cursor.atStatementEnd()) {
-    std::cout << kNoTableName;
-    return cursor.rest();
-  }
-  PRelation table{std::string(cursor.next())};
   if (!cursor.take("(")) {
-    std::cout << kSyntaxError2;
+    return stopWith(kSyntaxError2, cursor);
+  }
+  std::vector<PAttribute> definitions;
+  if (!readCommaList(cursor, kColumnListOpen,
+                     [&] { return readDefinition(cursor, definitions); })) {
     return cursor.rest();
   }
-
-  std::vector<PAttribute> definitions;
-  while (!cursor.is(")")) {
-    ListEnd separator = skipSeparator(cursor);
-    if (separator == ListEnd::kCommaBeforeClose) {
-      std::cout << kCommaBeforeClose;
-      return cursor.rest();
-    }
-    // A definition needs its name, its type and a ")" still to come.
-    if (separator == ListEnd::kUnclosed || cursor.remaining() < 3) {
-      std::cout << kColumnListOpen;
-      return cursor.rest();
-    }
-    PAttribute definition;
-    definition.setPAttributeName(std::string(cursor.next()));
-    std::optional<ColumnType> type = readColumnType(cursor.peek());
-    if (!type) {
-      std::cout << kNoTypeLength;
-      return cursor.rest();
-    }
-    cursor.skip();
-    definition.setPAttributeType(type->type);
-    definition.setPAttributeSize(type->length);
-    definitions.push_back(definition);
-  }
-  cursor.skip();
 
   if (cursor.is("PRIMARY") && cursor.peek(1) == "KEY") {
     cursor.skip();
@@ -140,6 +152,6 @@ TokenList createCMD(TokenList tokens, DBEngine& engine) {
     columns.emplace_back(definition.getPAttribute(), definition.getPAttributeType(),
                          definition.getPAttributeKey(), definition.getPAttributeSize());
   }
-  engine.createTable(table.getName(), std::move(columns));
+  engine.createTable(table->getName(), std::move(columns));
   return cursor.rest();
 }

@@ -1,4 +1,5 @@
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "parser/Evaluate.h"
@@ -42,8 +43,7 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
   values.clear();
   for (const Attribute& column : table.columns()) {
     if (cursor.atEnd()) {
-      std::cout << kTooFewValues;
-      return cursor.rest();
+      return stopWith(kTooFewValues, cursor);
     }
     std::string_view token = cursor.peek();
     if (column.typeText() == "INTEGER") {
@@ -64,8 +64,7 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
   }
   if (!cursor.is(")")) {
     if (cursor.atEnd()) {
-      std::cout << kTooFewValues;
-      return cursor.rest();
+      return stopWith(kTooFewValues, cursor);
     }
     std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
     listTypesAndExit(table);
@@ -80,21 +79,18 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
 TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   TokenCursor cursor(tokens);
   if (!cursor.take("INTO")) {
-    std::cout << kSyntaxError1;
+    return stopWith(kSyntaxError1, cursor);
+  }
+  std::optional<PRelation> name = readTableName(cursor);
+  if (!name) {
     return cursor.rest();
   }
-  if (cursor.atStatementEnd()) {
-    std::cout << kNoTableName;
-    return cursor.rest();
-  }
-  PRelation name{std::string(cursor.next())};
-  const Relation* table = engine.findTable(name.getName());
+  const Relation* table = engine.findTable(name->getName());
   if (table == nullptr) {
     std::cout << kNoSuchRelation;
   }
   if (!cursor.is("VALUES") || cursor.peek(1) != "FROM") {
-    std::cout << kSyntaxError2;
-    return cursor.rest();
+    return stopWith(kSyntaxError2, cursor);
   }
   cursor.skip();
   cursor.skip();

@@ -93,6 +93,19 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
   exitProcess(1);
 }
 
+TokenList stopWith(const char* message, TokenCursor& cursor) {
+  std::cout << message;
+  return cursor.rest();
+}
+
+std::optional<PRelation> readTableName(TokenCursor& cursor) {
+  if (cursor.atStatementEnd()) {
+    std::cout << kNoTableName;
+    return std::nullopt;
+  }
+  return PRelation(std::string(cursor.next()));
+}
+
 void displayTokenList(const TokenList& tokens) {
   std::cout << "TokenList: \n";
   for (std::string_view token : tokens) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -31,6 +32,13 @@ using ExpressionResult = std::pair<TokenList, Relation>;
 
 // Evaluates the relational-algebra expression at the front of tokens.
 ExpressionResult expression(TokenList tokens, DBEngine& engine);
+
+// How a handler stops: writes message and hands back the tokens not read.
+TokenList stopWith(const char* message, TokenCursor& cursor);
+
+// The table name at the cursor, consumed. When the statement ends before it,
+// writes kNoTableName and returns nullopt.
+std::optional<PRelation> readTableName(TokenCursor& cursor);
 
 // Statement handlers. Each receives the statement's tokens after its keyword
 // (a query: the whole statement), whose last token is ";", and returns the

@@ -1,5 +1,6 @@
 // UPDATE and DELETE FROM are read for their syntax only; no table changes.
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "parser/Parser.h"
@@ -8,14 +9,12 @@
 
 TokenList updateCMD(TokenList tokens, DBEngine&) {
   TokenCursor cursor(tokens);
-  if (cursor.atStatementEnd()) {
-    std::cout << kNoTableName;
+  std::optional<PRelation> table = readTableName(cursor);
+  if (!table) {
     return cursor.rest();
   }
-  PRelation table{std::string(cursor.next())};
   if (!cursor.take("SET")) {
-    std::cout << kSyntaxError1;
-    return cursor.rest();
+    return stopWith(kSyntaxError1, cursor);
   }
   if (!cursor.take("(")) {
     return cursor.rest();
@@ -24,24 +23,20 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
   std::vector<std::string> values;
   while (!cursor.is(")")) {
     if (cursor.atStatementEnd()) {
-      std::cout << kSetListOpen;
-      return cursor.rest();
+      return stopWith(kSetListOpen, cursor);
     }
     PAttribute column;
     column.setPAttributeName(std::string(cursor.next()));
     columns.push_back(column);
     if (cursor.atStatementEnd()) {
-      std::cout << kSetListOpen;
-      return cursor.rest();
+      return stopWith(kSetListOpen, cursor);
     }
     if (cursor.take("=")) {
       if (cursor.is(")")) {
-        std::cout << kNoAssignedValue;
-        return cursor.rest();
+        return stopWith(kNoAssignedValue, cursor);
       }
       if (cursor.atStatementEnd()) {
-        std::cout << kSetListOpen;
-        return cursor.rest();
+        return stopWith(kSetListOpen, cursor);
       }
       values.emplace_back(cursor.next());
     } else {
@@ -55,8 +50,7 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
 TokenList deleteCMD(TokenList tokens, DBEngine&) {
   TokenCursor cursor(tokens);
   if (!cursor.take("FROM")) {
-    std::cout << kSyntaxError;
-    return cursor.rest();
+    return stopWith(kSyntaxError, cursor);
   }
   PRelation table{std::string(cursor.peek())};
   return cursor.rest();
