@@ -7,4 +7,4 @@
 // Evaluates the expression at the cursor and leaves the cursor where the
 // expression's remaining tokens begin. Deep nesting runs in a loop, not by
 // recursion, so no statement can exhaust the stack.
-Relation evaluate(TokenCursor& cursor, DBEngine& engine);
+Relation evaluate(TokenCursor& cursor, const DBEngine& engine);

@@ -1,4 +1,6 @@
 #include <iostream>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "parser/Evaluate.h"
@@ -13,30 +15,39 @@ Relation emptyResult() {
   return Relation("TEMP");
 }
 
-// '+', '-' or '*' for an operator token, '\0' for any other.
-char operatorOf(std::string_view token) {
-  if (token == "+" || token == "-" || token == "*") {
-    return token[0];
+enum class Operator { kUnion, kDifference, kCrossProduct };
+
+// The operator a token stands for; nullopt for any other token.
+std::optional<Operator> operatorOf(std::string_view token) {
+  if (token == "+") {
+    return Operator::kUnion;
   }
-  return '\0';
+  if (token == "-") {
+    return Operator::kDifference;
+  }
+  if (token == "*") {
+    return Operator::kCrossProduct;
+  }
+  return std::nullopt;
 }
 
-Relation apply(char op, const Relation& left, const Relation& right, const DBEngine& engine) {
+Relation apply(Operator op, const Relation& left, const Relation& right, const DBEngine& engine) {
   switch (op) {
-    case '+':
+    case Operator::kUnion:
       return engine.setUnion(left, right);
-    case '-':
+    case Operator::kDifference:
       return engine.setDiff(left, right);
-    default:
+    case Operator::kCrossProduct:
       return engine.crossProduct(left, right);
   }
+  return emptyResult();  // not reached: every operator has its case
 }
 
 // An operator whose right operand, a parenthesised expression, is still
 // being evaluated.
 struct PendingOperator {
   const Relation* left;
-  char op;
+  Operator op;
 };
 
 // The left operand at the cursor: a table name, or "(" and a table name.
@@ -72,13 +83,13 @@ Relation evaluateBinary(TokenCursor& cursor, const DBEngine& engine) {
     if (left == nullptr) {
       break;
     }
-    char op = operatorOf(cursor.peek());
-    if (op == '\0') {
+    std::optional<Operator> op = operatorOf(cursor.peek());
+    if (!op) {
       break;
     }
     cursor.skip();
     if (const Relation* right = engine.findTable(std::string(cursor.peek()))) {
-      result = apply(op, *left, *right, engine);
+      result = apply(*op, *left, *right, engine);
       break;
     }
     if (!cursor.is("(")) {
@@ -87,7 +98,7 @@ Relation evaluateBinary(TokenCursor& cursor, const DBEngine& engine) {
     if (pending.empty()) {
       outerRemaining = cursor.offset();
     }
-    pending.push_back({left, op});
+    pending.push_back({left, *op});
   }
   if (!pending.empty()) {
     // Each level leaves its list at its own right operand's "(".
@@ -129,7 +140,7 @@ Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine) {
 
 }  // namespace
 
-Relation evaluate(TokenCursor& cursor, DBEngine& engine) {
+Relation evaluate(TokenCursor& cursor, const DBEngine& engine) {
   const std::string first(cursor.peek());
   if (first == "select" || first == "rename") {
     return emptyResult();
@@ -143,7 +154,7 @@ Relation evaluate(TokenCursor& cursor, DBEngine& engine) {
   return emptyResult();
 }
 
-ExpressionResult expression(TokenList tokens, DBEngine& engine) {
+ExpressionResult expression(TokenList tokens, const DBEngine& engine) {
   TokenCursor cursor(tokens);
   Relation table = evaluate(cursor, engine);
   return {cursor.rest(), std::move(table)};

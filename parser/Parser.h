@@ -31,7 +31,7 @@ void displayTokenList(const TokenList& tokens);
 using ExpressionResult = std::pair<TokenList, Relation>;
 
 // Evaluates the relational-algebra expression at the front of tokens.
-ExpressionResult expression(TokenList tokens, DBEngine& engine);
+ExpressionResult expression(TokenList tokens, const DBEngine& engine);
 
 // How a handler stops: writes message and hands back the tokens not read.
 TokenList stopWith(const char* message, TokenCursor& cursor);

@@ -18,7 +18,7 @@ class Relation {
   Relation(std::string tableName, std::vector<Attribute> attributes);
 
   // Appends the given columns after the existing ones.
-  void insertAttributes(std::vector<Attribute> attributes);
+  void insertAttributes(std::vector<Attribute> more);
 
   std::string getTableName() const { return tableName; }
   const std::string& nameText() const { return tableName; }
