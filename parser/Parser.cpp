@@ -1,6 +1,8 @@
 #include "parser/Parser.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string_view>
@@ -9,6 +11,10 @@
 #include "parser/ParserMessages.h"
 #include "storage/Blanks.h"
 #include "storage/OutputBuffer.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -32,26 +38,73 @@ constexpr std::array<Command, 9> kCommands{{
     {"CLOSE", closeCMD},
 }};
 
+constexpr size_t kBlockBytes = 64;
+
+// Bit i set when block[i] separates tokens, for the kBlockBytes bytes of block.
+uint64_t separatorMask(const char* block) {
+#ifdef __SSE2__
+  uint64_t mask = 0;
+  for (size_t part = 0; part < kBlockBytes; part += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part));
+    const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+    // Tab, newline, vertical tab, form feed and carriage return are 9 to 13.
+    const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
+    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
+    mask |= uint64_t{bits} << part;
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (size_t i = 0; i < kBlockBytes; ++i) {
+    mask |= uint64_t{isTokenSeparator(block[i])} << i;
+  }
+  return mask;
+#endif
+}
+
 }  // namespace
 
 TokenList tokenize(std::string_view line, TokenList spare) {
   TokenList tokens = std::move(spare);
   tokens.clear();
-  const char* c = line.data();
-  const char* const end = c + line.size();
-  for (;;) {
-    while (c != end && isTokenSeparator(*c)) {
-      ++c;
+  // The line is read a block at a time: a mask of its separators marks where
+  // tokens start (a non-separator after a separator) and end (the reverse),
+  // and the tokens are cut at those bits. The last, short block is read from
+  // a copy padded with blanks.
+  const char* const begin = line.data();
+  const size_t size = line.size();
+  uint64_t previousIsSeparator = 1;
+  size_t tokenStart = 0;
+  bool inToken = false;
+  for (size_t base = 0; base < size; base += kBlockBytes) {
+    uint64_t separators;
+    if (size - base >= kBlockBytes) {
+      separators = separatorMask(begin + base);
+    } else {
+      char padded[kBlockBytes];
+      std::memset(padded, ' ', kBlockBytes);
+      std::memcpy(padded, begin + base, size - base);
+      separators = separatorMask(padded);
     }
-    if (c == end) {
-      return tokens;
+    const uint64_t afterSeparator = separators << 1 | previousIsSeparator;
+    uint64_t boundaries = (~separators & afterSeparator) | (separators & ~afterSeparator);
+    previousIsSeparator = separators >> (kBlockBytes - 1);
+    // Starts and ends alternate, so each boundary is the other of the last.
+    for (; boundaries != 0; boundaries &= boundaries - 1) {
+      const size_t at = base + static_cast<size_t>(__builtin_ctzll(boundaries));
+      if (inToken) {
+        tokens.emplace_back(begin + tokenStart, at - tokenStart);
+      } else {
+        tokenStart = at;
+      }
+      inToken = !inToken;
     }
-    const char* start = c;
-    while (c != end && !isTokenSeparator(*c)) {
-      ++c;
-    }
-    tokens.emplace_back(start, static_cast<size_t>(c - start));
   }
+  if (inToken) {
+    tokens.emplace_back(begin + tokenStart, size - tokenStart);
+  }
+  return tokens;
 }
 
 void parse(std::string_view line, DBEngine& engine) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,3 +81,36 @@ TEST(TokenizeTest, TokensAreViewsOfTheLine) {
 }
 
 }  // namespace
+
+// The tokenizer reads blocks of bytes at a time; tokens that cross a block's
+// edge, and lines of every length around it, split as a byte-by-byte reading
+// would.
+TEST(TokenizeTest, AgreesWithAByteByByteReading) {
+  const std::string alphabet = std::string(" \t\n\v\f\rab;\0\x80\xff\x08\x0e\x1f", 15);
+  std::mt19937 random(20261222);
+  for (size_t length = 0; length < 300; ++length) {
+    for (int round = 0; round < 20; ++round) {
+      std::string line;
+      for (size_t i = 0; i < length; ++i) {
+        line += alphabet[random() % alphabet.size()];
+      }
+      std::vector<std::string> expected;
+      std::string token;
+      for (char c : line) {
+        bool separates = c == ' ' || (c >= '\t' && c <= '\r');
+        if (!separates) {
+          token += c;
+        } else if (!token.empty()) {
+          expected.push_back(token);
+          token.clear();
+        }
+      }
+      if (!token.empty()) {
+        expected.push_back(token);
+      }
+      const TokenList tokens = tokenize(line);
+      ASSERT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), expected)
+          << "line of " << length << " bytes";
+    }
+  }
+}
