@@ -1,5 +1,6 @@
 #include "storage/Attribute.h"
 
+#include <cstring>
 #include <iostream>
 
 #include "storage/Messages.h"
@@ -39,11 +40,28 @@ std::string Attribute::displayType() const {
 void Attribute::display() const {
   std::ostream& out = std::cout;
   out << kColumnRule << name << '\n' << displayType() << "\n\n";
-  // The values are most of what a large SHOW writes.
+  // The values are most of what a large SHOW writes: they are gathered into
+  // blocks, so that the stream is called once a block, not twice a value.
+  constexpr size_t kBlockBytes = 16 * 1024;
+  char block[kBlockBytes];
+  size_t used = 0;
   for (std::string_view value : values) {
-    writeText(out, value);
-    writeText(out, "\n");
+    if (value.size() >= kBlockBytes - used) {
+      writeText(out, std::string_view(block, used));
+      used = 0;
+      if (value.size() >= kBlockBytes) {
+        writeText(out, value);
+        writeText(out, "\n");
+        continue;
+      }
+    }
+    if (!value.empty()) {  // an empty value may have no address
+      std::memcpy(block + used, value.data(), value.size());
+      used += value.size();
+    }
+    block[used++] = '\n';
   }
+  writeText(out, std::string_view(block, used));
   out << kColumnRule;
 }
 
