@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <string_view>
@@ -39,28 +38,52 @@ constexpr std::array<Command, 9> kCommands{{
 }};
 
 constexpr size_t kBlockBytes = 64;
+constexpr size_t kPartBytes = 16;
 
-// Bit i set when block[i] separates tokens, for the kBlockBytes bytes of block.
-uint64_t separatorMask(const char* block) {
+// Bit i set when part[i] separates tokens, for the kPartBytes bytes of part.
+uint32_t partMask(const char* part) {
 #ifdef __SSE2__
-  uint64_t mask = 0;
-  for (size_t part = 0; part < kBlockBytes; part += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + part));
-    const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-    // Tab, newline, vertical tab, form feed and carriage return are 9 to 13.
-    const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
-    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
-    mask |= uint64_t{bits} << part;
-  }
-  return mask;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part));
+  const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+  // Tab, newline, vertical tab, form feed and carriage return are 9 to 13.
+  const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
 #else
-  uint64_t mask = 0;
-  for (size_t i = 0; i < kBlockBytes; ++i) {
-    mask |= uint64_t{isTokenSeparator(block[i])} << i;
+  uint32_t mask = 0;
+  for (size_t i = 0; i < kPartBytes; ++i) {
+    mask |= uint32_t{isTokenSeparator(part[i])} << i;
   }
   return mask;
 #endif
+}
+
+// Bit i set when byte base + i of the line separates tokens or lies past its
+// end, for the kBlockBytes bytes from base. Reads no byte outside the line: a
+// short last part is read as the kPartBytes bytes that end the line, when the
+// line has that many.
+uint64_t blockMask(const char* line, size_t size, size_t base) {
+  uint64_t mask = 0;
+  for (size_t part = 0; part < kBlockBytes; part += kPartBytes) {
+    const size_t at = base + part;
+    uint32_t bits = 0xffff;
+    if (at + kPartBytes <= size) {
+      bits = partMask(line + at);
+    } else if (at < size) {
+      const size_t have = size - at;
+      if (size >= kPartBytes) {
+        bits = partMask(line + size - kPartBytes) >> (kPartBytes - have);
+      } else {
+        bits = 0;
+        for (size_t i = 0; i < have; ++i) {
+          bits |= uint32_t{isTokenSeparator(line[at + i])} << i;
+        }
+      }
+      bits |= (0xffffu << have) & 0xffffu;
+    }
+    mask |= uint64_t{bits} << part;
+  }
+  return mask;
 }
 
 }  // namespace
@@ -70,23 +93,14 @@ TokenList tokenize(std::string_view line, TokenList spare) {
   tokens.clear();
   // The line is read a block at a time: a mask of its separators marks where
   // tokens start (a non-separator after a separator) and end (the reverse),
-  // and the tokens are cut at those bits. The last, short block is read from
-  // a copy padded with blanks.
+  // and the tokens are cut at those bits.
   const char* const begin = line.data();
   const size_t size = line.size();
   uint64_t previousIsSeparator = 1;
   size_t tokenStart = 0;
   bool inToken = false;
   for (size_t base = 0; base < size; base += kBlockBytes) {
-    uint64_t separators;
-    if (size - base >= kBlockBytes) {
-      separators = separatorMask(begin + base);
-    } else {
-      char padded[kBlockBytes];
-      std::memset(padded, ' ', kBlockBytes);
-      std::memcpy(padded, begin + base, size - base);
-      separators = separatorMask(padded);
-    }
+    const uint64_t separators = blockMask(begin, size, base);
     const uint64_t afterSeparator = separators << 1 | previousIsSeparator;
     uint64_t boundaries = (~separators & afterSeparator) | (separators & ~afterSeparator);
     previousIsSeparator = separators >> (kBlockBytes - 1);

@@ -123,6 +123,37 @@ TEST(AttributeTest, DisplayWritesTheColumnByteForByte) {
   }
 }
 
+// The values are written in blocks; a long column, values that straddle a
+// block's end and values longer than a block come out whole and in order.
+TEST(AttributeTest, DisplaysLongColumnsWhole) {
+  Values values;
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(i % 7 == 0 ? "" : "value" + std::to_string(i));
+    if (i % 5000 == 0) {
+      values.push_back(std::string(40000 + i, 'x'));
+    }
+  }
+  std::string expected = "-------------\nlong\nINTEGER\n\n";
+  for (const std::string& value : values) {
+    expected += value + "\n";
+  }
+  expected += "-------------\n";
+  const Attribute attribute = column("long", values, "INTEGER");
+  CoutCapture out;
+  attribute.display();
+  EXPECT_EQ(out.text(), expected);
+}
+
+// Values are kept apart from the strings they were made from.
+TEST(AttributeTest, KeepsItsOwnCopyOfEachValue) {
+  Attribute attribute("c", "VARCHAR", false);
+  std::string value = "first";
+  attribute.addCell(value);
+  value = "later";
+  EXPECT_EQ(attribute[0], "first");
+  EXPECT_EQ(attribute.cell(0), "first");
+}
+
 TEST(AttributeTest, CopiesShareNothing) {
   Attribute original = column("c", {"a", "b"});
   Attribute copy = original;
