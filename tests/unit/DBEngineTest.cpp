@@ -282,13 +282,14 @@ TEST(CommandLogTest, EntriesStayIntactWhileTheLogGrows) {
 
   log.append("first ;");
   const std::string_view early = log[1];
-  // Lengths around every likely chunk size, and well past a MiB.
+  // Lengths around every likely chunk size, around the longest entry the
+  // log keeps in one word (65534 bytes), and well past a MiB.
   std::vector<std::string> big;
-  for (const size_t length :
-       {size_t{3} * 1024 * 1024 + 17, size_t{1} << 20, (size_t{1} << 20) + 1, (size_t{1} << 20) - 1,
-        size_t{65536}, size_t{65537}, size_t{4096}, size_t{4097}, size_t{1} << 21}) {
+  for (const size_t length : {size_t{3} * 1024 * 1024 + 17, size_t{1} << 20, (size_t{1} << 20) + 1,
+                              (size_t{1} << 20) - 1, size_t{65536}, size_t{65537}, size_t{65533},
+                              size_t{65534}, size_t{4096}, size_t{4097}, size_t{1} << 21}) {
     big.push_back(std::string(length, static_cast<char>('a' + big.size())) + "!");
-    log.append(big.back());
+    EXPECT_TRUE(log.append(big.back()) == big.back()) << "the entry handed back";
     log.append("x");
   }
   std::vector<std::string> many;
