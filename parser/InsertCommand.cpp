@@ -1,5 +1,6 @@
 #include <iostream>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "parser/Evaluate.h"
@@ -46,7 +47,7 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
       return stopWith(kTooFewValues, cursor);
     }
     std::string_view token = cursor.peek();
-    if (column.typeText() == "INTEGER") {
+    if (std::string_view(column.typeText()) == "INTEGER") {
       if (isQuoted(token)) {
         std::cout << kInsertedString;
         listTypesAndExit(table);

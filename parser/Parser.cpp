@@ -1,7 +1,9 @@
 #include "parser/Parser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <string_view>
@@ -36,6 +38,21 @@ constexpr std::array<Command, 9> kCommands{{
     {"SAVE", saveCMD},
     {"CLOSE", closeCMD},
 }};
+
+constexpr size_t kLongestKeyword = 6;
+static_assert(std::all_of(kCommands.begin(), kCommands.end(),
+                          [](const Command& c) { return c.keyword.size() <= kLongestKeyword; }));
+
+// Writes kEchoLine, the keyword of a command of kCommands and an end of line
+// in one piece: this line comes with every statement of a script.
+void echoCommand(std::string_view keyword) {
+  constexpr std::string_view kEcho = kEchoLine;
+  char line[kEcho.size() + kLongestKeyword + 1];
+  std::memcpy(line, kEcho.data(), kEcho.size());
+  std::memcpy(line + kEcho.size(), keyword.data(), keyword.size());
+  line[kEcho.size() + keyword.size()] = '\n';
+  writeText(std::cout, std::string_view(line, kEcho.size() + keyword.size() + 1));
+}
 
 constexpr size_t kBlockBytes = 64;
 constexpr size_t kPartBytes = 16;
@@ -145,9 +162,7 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
   }
   for (const Command& command : kCommands) {
     if (tokens.front() == command.keyword) {
-      writeText(std::cout, kEchoLine);
-      writeText(std::cout, command.keyword);
-      writeText(std::cout, "\n");
+      echoCommand(command.keyword);
       tokens.erase(tokens.begin());
       return command.handler(std::move(tokens), engine);
     }
