@@ -46,7 +46,7 @@ class DBEngine {
 
   // Relational operators. Each result is a new table; operands are not changed.
   Relation setUnion(Relation first, const Relation& second) const;
-  Relation setDiff(Relation first, const Relation& second) const;
+  Relation setDiff(const Relation& first, const Relation& second) const;
   Relation crossProduct(const Relation& first, const Relation& second) const;
   Relation projection(std::vector<std::string> names, const Relation& table) const;
   void rename(Relation& table, std::vector<std::string> oldNames,

@@ -61,7 +61,7 @@ Relation DBEngine::setUnion(Relation first, const Relation& second) const {
   return result;
 }
 
-Relation DBEngine::setDiff(Relation first, const Relation& second) const {
+Relation DBEngine::setDiff(const Relation& first, const Relation& second) const {
   if (!first.hasSameAttributeNames(second)) {
     std::cout << kDiffIncompatible;
     return first;
