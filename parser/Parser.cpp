@@ -115,21 +115,28 @@ TokenList tokenize(std::string_view line, TokenList spare) {
   const size_t size = line.size();
   uint64_t previousIsSeparator = 1;
   size_t tokenStart = 0;
-  bool inToken = false;
+  bool inToken = false;  // a token started in an earlier block is still open
   for (size_t base = 0; base < size; base += kBlockBytes) {
     const uint64_t separators = blockMask(begin, size, base);
     const uint64_t afterSeparator = separators << 1 | previousIsSeparator;
-    uint64_t boundaries = (~separators & afterSeparator) | (separators & ~afterSeparator);
+    uint64_t starts = ~separators & afterSeparator;
+    uint64_t ends = separators & ~afterSeparator;
     previousIsSeparator = separators >> (kBlockBytes - 1);
-    // Starts and ends alternate, so each boundary is the other of the last.
-    for (; boundaries != 0; boundaries &= boundaries - 1) {
-      const size_t at = base + static_cast<size_t>(__builtin_ctzll(boundaries));
-      if (inToken) {
-        tokens.emplace_back(begin + tokenStart, at - tokenStart);
-      } else {
-        tokenStart = at;
+    if (inToken && ends != 0) {
+      tokens.emplace_back(begin + tokenStart, base + __builtin_ctzll(ends) - tokenStart);
+      ends &= ends - 1;
+      inToken = false;
+    }
+    // Starts and ends alternate: the k-th start here pairs with the k-th end.
+    for (; starts != 0; starts &= starts - 1) {
+      const size_t start = base + static_cast<size_t>(__builtin_ctzll(starts));
+      if (ends == 0) {
+        tokenStart = start;
+        inToken = true;
+        break;
       }
-      inToken = !inToken;
+      tokens.emplace_back(begin + start, base + __builtin_ctzll(ends) - start);
+      ends &= ends - 1;
     }
   }
   if (inToken) {
