@@ -34,30 +34,41 @@ RowSet::RowSet(const Relation& table, size_t capacityRows)
   slots.assign(capacity, Slot{});
 }
 
-bool RowSet::contains(const Relation& other, int32_t row, size_t hash) const {
+size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
   const uint32_t tag = tagOf(hash);
-  for (size_t i = hash & mask(); slots[i].row != kEmpty; i = (i + 1) & mask()) {
-    if (slots[i].tag == tag && rowsEqual(table, slots[i].row, other, row)) {
-      return true;
-    }
+  size_t i = hash & mask();
+  while (slots[i].row != kEmpty &&
+         !(slots[i].tag == tag && rowsEqual(table, slots[i].row, other, row))) {
+    i = (i + 1) & mask();
   }
-  return false;
+  return i;
+}
+
+bool RowSet::contains(const Relation& other, int32_t row, size_t hash) const {
+  return slots[findSlot(other, row, hash)].row != kEmpty;
+}
+
+void RowSet::fill(size_t slot, int32_t row, size_t hash) {
+  assert(count < capacityRows && "a RowSet never grows: size it for every row it gets");
+  slots[slot] = Slot{tagOf(hash), row};
+  ++count;
 }
 
 void RowSet::add(int32_t row, size_t hash) {
-  assert(count < capacityRows && "a RowSet never grows: size it for every row it gets");
   size_t i = hash & mask();
   while (slots[i].row != kEmpty) {
     i = (i + 1) & mask();
   }
-  slots[i] = Slot{tagOf(hash), row};
-  ++count;
+  fill(i, row, hash);
 }
 
 void RowSet::addEveryRow() {
+  // One probe a row: it ends at an equal row, or at the empty slot that the
+  // row then takes.
   forEachRowHash(table, [&](int32_t row, size_t hash) {
-    if (!contains(table, row, hash)) {
-      add(row, hash);
+    const size_t i = findSlot(table, row, hash);
+    if (slots[i].row == kEmpty) {
+      fill(i, row, hash);
     }
   });
 }

@@ -65,6 +65,11 @@ class RowSet {
 
   static uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
   size_t mask() const { return slots.size() - 1; }
+  // The slot of the row equal to row `row` of other, or the empty slot that
+  // ends its probe run.
+  size_t findSlot(const Relation& other, int32_t row, size_t hash) const;
+  // Puts row `row` into the empty slot `slot`.
+  void fill(size_t slot, int32_t row, size_t hash);
 
   const Relation& table;
   std::vector<Slot> slots;
