@@ -53,9 +53,8 @@ Relation DBEngine::setUnion(Relation first, const Relation& second) const {
   RowSet seen(result, static_cast<size_t>(firstRows) + secondRows);
   seen.addEveryRow();
   seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
-    if (!seen.contains(second, row, hash)) {
+    if (seen.addIfAbsent(second, row, hash, result.rowCount())) {
       result.appendRowFrom(second, row);
-      seen.add(result.rowCount() - 1, hash);
     }
   });
   return result;

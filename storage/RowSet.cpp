@@ -54,21 +54,15 @@ void RowSet::fill(size_t slot, int32_t row, size_t hash) {
   ++count;
 }
 
-void RowSet::add(int32_t row, size_t hash) {
-  size_t i = hash & mask();
-  while (slots[i].row != kEmpty) {
-    i = (i + 1) & mask();
+bool RowSet::addIfAbsent(const Relation& other, int32_t row, size_t hash, int32_t asRow) {
+  const size_t i = findSlot(other, row, hash);
+  if (slots[i].row != kEmpty) {
+    return false;
   }
-  fill(i, row, hash);
+  fill(i, asRow, hash);
+  return true;
 }
 
 void RowSet::addEveryRow() {
-  // One probe a row: it ends at an equal row, or at the empty slot that the
-  // row then takes.
-  forEachRowHash(table, [&](int32_t row, size_t hash) {
-    const size_t i = findSlot(table, row, hash);
-    if (slots[i].row == kEmpty) {
-      fill(i, row, hash);
-    }
-  });
+  forEachRowHash(table, [&](int32_t row, size_t hash) { addIfAbsent(table, row, hash, row); });
 }

@@ -27,9 +27,11 @@ class RowSet {
   // Whether row `row` of other, whose hash is `hash`, equals a row in the set.
   bool contains(const Relation& other, int32_t row, size_t hash) const;
 
-  // Adds row `row` of the indexed table, known not to be in the set yet. The
-  // set must hold fewer rows than it was made for.
-  void add(int32_t row, size_t hash);
+  // When no row equal to row `row` of other is in the set, adds row asRow of
+  // the indexed table, which must be or become equal to it, and returns
+  // true. One probe does both. The set must hold fewer rows than it was made
+  // for.
+  bool addIfAbsent(const Relation& other, int32_t row, size_t hash, int32_t asRow);
 
   // Adds the distinct rows the indexed table holds now.
   void addEveryRow();
