@@ -1,20 +1,9 @@
 #include "storage/DBEngine.h"
 
-#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "storage/Messages.h"
-
-void DBEngine::indexTable(size_t position) {
-  positionsByName[relations[position].getTableName()].push_back(position);
-}
-
-void DBEngine::rebuildIndex() {
-  positionsByName.clear();
-  for (size_t i = 0; i < relations.size(); ++i) {
-    indexTable(i);
-  }
-}
 
 void DBEngine::createTable(std::string name) {
   createTable(Relation(std::move(name)));
@@ -26,18 +15,28 @@ void DBEngine::createTable(std::string name, std::vector<Attribute> attributes) 
 
 void DBEngine::createTable(Relation table) {
   relations.push_back(std::move(table));
-  indexTable(relations.size() - 1);
+  try {
+    tablesByName[relations.back().nameText()].push_back(std::prev(relations.end()));
+  } catch (...) {
+    // Out of memory: no trace of the table, nor an empty entry in the index.
+    auto entry = tablesByName.find(relations.back().nameText());
+    if (entry != tablesByName.end() && entry->second.empty()) {
+      tablesByName.erase(entry);
+    }
+    relations.pop_back();
+    throw;
+  }
 }
 
 void DBEngine::insertValues(const std::string& name, std::vector<std::string> values) {
-  auto found = positionsByName.find(name);
-  if (found == positionsByName.end()) {
+  auto found = tablesByName.find(name);
+  if (found == tablesByName.end()) {
     return;
   }
-  const std::vector<size_t>& positions = found->second;
-  for (size_t i = 0; i < positions.size(); ++i) {
-    Relation& table = relations[positions[i]];
-    if (i + 1 == positions.size()) {
+  const std::vector<Catalog::iterator>& tables = found->second;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    Relation& table = *tables[i];
+    if (i + 1 == tables.size()) {
       table.insertTuple(std::move(values));
     } else {
       table.insertTuple(values);
@@ -46,16 +45,19 @@ void DBEngine::insertValues(const std::string& name, std::vector<std::string> va
 }
 
 void DBEngine::deleteRelation(const std::string& name) {
-  if (positionsByName.find(name) == positionsByName.end()) {
+  auto found = tablesByName.find(name);
+  if (found == tablesByName.end()) {
     return;
   }
-  std::erase_if(relations, [&](const Relation& table) { return table.nameText() == name; });
-  rebuildIndex();
+  for (Catalog::iterator table : found->second) {
+    relations.erase(table);
+  }
+  tablesByName.erase(found);
 }
 
 const Relation* DBEngine::findTable(const std::string& name) const {
-  auto found = positionsByName.find(name);
-  return found == positionsByName.end() ? nullptr : &relations[found->second.front()];
+  auto found = tablesByName.find(name);
+  return found == tablesByName.end() ? nullptr : &*found->second.front();
 }
 
 Relation& DBEngine::getTableFromName(const std::string& name) {

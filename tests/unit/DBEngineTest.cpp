@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/DBEngine.h"
@@ -198,6 +201,48 @@ TEST(DBEngineTest, LookupsFollowTheCatalogAfterRemovals) {
   EXPECT_EQ(engine.getTableFromName("C").getAttributeNames(), (Names{"c3"}));
   EXPECT_EQ(tableNames(engine), (Names{"C", "A"}));
   EXPECT_EQ(out.text(), "");
+}
+
+TEST(DBEngineTest, CreatesAndRemovalsInAnyOrderKeepTheCatalogAndItsLookups) {
+  // A plain list of names is the model: order of the catalog, first of a name.
+  std::mt19937 random(14);
+  const Names pool = {"A", "B", "C", "D", "E"};
+  DBEngine engine;
+  std::vector<std::pair<std::string, std::string>> model;  // name, column
+  for (int step = 0; step < 2000; ++step) {
+    const std::string& name = pool[random() % pool.size()];
+    if (random() % 3 == 0) {
+      engine.deleteRelation(name);
+      std::erase_if(model, [&](const auto& table) { return table.first == name; });
+    } else {
+      std::string columnName = "c" + std::to_string(step);
+      engine.createTable(name, {column(columnName, {})});
+      model.emplace_back(name, columnName);
+    }
+    Names expected;
+    for (const auto& table : model) {
+      expected.push_back(table.first);
+    }
+    ASSERT_EQ(tableNames(engine), expected) << "after step " << step;
+    for (const std::string& each : pool) {
+      auto first = std::find_if(model.begin(), model.end(),
+                                [&](const auto& table) { return table.first == each; });
+      const Relation* found = engine.findTable(each);
+      ASSERT_EQ(found != nullptr, first != model.end()) << each << " after step " << step;
+      if (found != nullptr) {
+        ASSERT_EQ(found->getAttributeNames(), (Names{first->second})) << each;
+      }
+    }
+  }
+}
+
+TEST(DBEngineTest, RemovingOneNameLeavesTheOtherTablesInPlace) {
+  DBEngine engine = engineWith({"A", "B", "A", "C"});
+  const Relation* b = engine.findTable("B");
+  const Relation* c = engine.findTable("C");
+  engine.deleteRelation("A");
+  EXPECT_EQ(engine.findTable("B"), b);
+  EXPECT_EQ(engine.findTable("C"), c);
 }
 
 TEST(DBEngineTest, GetTableFromNameOfAMissingNameFallsBackToTheFirstTable) {
