@@ -1,6 +1,7 @@
 // The program entry: the sample database, then the interactive loop.
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ void buildSampleDatabase(DBEngine& engine) {
 
 int main() {
   std::ios::sync_with_stdio(false);
+  // A file that outgrows the size limit fails its write instead of ending
+  // the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   DBEngine engine;
   buildSampleDatabase(engine);
   Relation food = engine.getTableFromName("Food");
