@@ -3,48 +3,48 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-namespace {
-constexpr size_t kReadBytes = 64 * 1024;
-}
+#include <cstring>
+#include <new>
 
 bool LineReader::fill() {
-  output.flush();
-  if (start > 0) {
-    buffer.erase(0, start);
-    start = 0;
+  if (ended) {
+    return false;
   }
-  size_t old = buffer.size();
-  buffer.resize(old + kReadBytes);
+  output.flush();
   ssize_t got;
   do {
-    got = ::read(fd, buffer.data() + old, kReadBytes);
+    got = ::read(fd, buffer.data(), buffer.size());
   } while (got < 0 && errno == EINTR);
-  buffer.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
-  if (got <= 0) {
-    ended = true;
-  }
+  start = 0;
+  end = got > 0 ? static_cast<size_t>(got) : 0;
+  ended = got <= 0;
   return got > 0;
 }
 
-bool LineReader::readLine(std::string& line) {
-  size_t searched = start;
+LineReader::Result LineReader::readLine(std::string& line) {
+  line.clear();
+  bool begun = false;
+  bool lost = false;
   for (;;) {
-    size_t end = buffer.find('\n', searched);
-    if (end != std::string::npos) {
-      line.assign(buffer, start, end - start);
-      start = end + 1;
-      return true;
+    if (start == end && !fill()) {
+      return !begun ? Result::kEnd : lost ? Result::kLost : Result::kLine;
     }
-    size_t scanned = buffer.size() - start;
-    if (ended || !fill()) {
-      if (start < buffer.size()) {
-        line.assign(buffer, start, std::string::npos);
-        start = buffer.size();
-        return true;
+    const char* from = buffer.data() + start;
+    const char* newline = static_cast<const char*>(std::memchr(from, '\n', end - start));
+    size_t length = newline != nullptr ? static_cast<size_t>(newline - from) : end - start;
+    if (!lost) {
+      try {
+        line.append(from, length);
+      } catch (const std::bad_alloc&) {
+        lost = true;
+        std::string().swap(line);
       }
-      return false;
     }
-    searched = start + scanned;
+    begun = true;
+    start += length;
+    if (newline != nullptr) {
+      ++start;
+      return lost ? Result::kLost : Result::kLine;
+    }
   }
 }

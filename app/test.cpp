@@ -9,6 +9,7 @@
 #include "app/LineReader.h"
 #include "parser/Exit.h"
 #include "parser/Parser.h"
+#include "parser/ParserMessages.h"
 #include "storage/DBEngine.h"
 
 namespace {
@@ -54,10 +55,13 @@ int main() {
   std::string line;
   for (;;) {
     std::cout << kPrompt;
-    if (!input.readLine(line)) {
+    LineReader::Result got = input.readLine(line);
+    if (got == LineReader::Result::kEnd) {
       break;
     }
-    parse(line, engine);
+    if (got == LineReader::Result::kLost || !parse(std::move(line), engine)) {
+      std::cout << kLineOutOfMemory;
+    }
   }
   exitProcess(0);
 }

@@ -1,6 +1,8 @@
 // SHOW, SAVE, OPEN and CLOSE.
 #include <algorithm>
 #include <iostream>
+#include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,16 +36,48 @@ TokenList withoutFirst(TokenList tokens) {
   return tokens;
 }
 
+bool isBeingReplayed(const FileIdentity& file) {
+  const std::vector<FileIdentity>& replaying = filesBeingReplayed();
+  return std::find(replaying.begin(), replaying.end(), file) != replaying.end();
+}
+
+// Says that the replay of text stopped before the line that begins at
+// `stoppedAt`, after `replayed` lines that ran completely.
+void reportStoppedReplay(const std::string& text, size_t stoppedAt, size_t replayed) {
+  size_t left = static_cast<size_t>(std::count(text.begin() + stoppedAt, text.end(), '\n'));
+  left += stoppedAt < text.size() && text.back() != '\n';
+  std::cout << kReplayStopped << replayed << " of " << replayed + left << " lines.\n";
+}
+
+// Parses one line of a file. Returns false when there is no memory to take
+// it in.
+bool replayLine(std::string_view line, DBEngine& engine) {
+  std::string copy;
+  try {
+    copy.assign(line);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return parse(std::move(copy), engine);
+}
+
 // Calls parse for each line of text, as read line by line: a last line
-// without an end of line counts, a final end of line starts no new line.
+// without an end of line counts, a final end of line starts no new line. A
+// line that cannot be taken in for want of memory stops the replay, since
+// what follows it may build on it.
 void replayLines(const std::string& text, DBEngine& engine) {
   size_t start = 0;
+  size_t replayed = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) {
       end = text.size();
     }
-    parse(text.substr(start, end - start), engine);
+    if (!replayLine(std::string_view(text).substr(start, end - start), engine)) {
+      reportStoppedReplay(text, start, replayed);
+      return;
+    }
+    ++replayed;
     start = end + 1;
   }
 }
@@ -64,7 +98,13 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 2) {
     std::cout << kSyntaxError;
   }
-  if (!engine.save(tokens.front())) {
+  // Replacing a file under its own replay would cut it down to the lines
+  // replayed so far.
+  FileIdentity file;
+  if (!filesBeingReplayed().empty() && identifyFile(tokens.front() + ".txt", file) &&
+      isBeingReplayed(file)) {
+    std::cout << kSaveReplaying;
+  } else if (!engine.save(tokens.front())) {
     std::cout << kSaveFailed;
   }
   return withoutFirst(std::move(tokens));
@@ -80,12 +120,11 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
     std::cout << kOpenFailed;
     return tokens;
   }
-  std::vector<FileIdentity>& replaying = filesBeingReplayed();
-  if (std::find(replaying.begin(), replaying.end(), file) != replaying.end()) {
+  if (isBeingReplayed(file)) {
     std::cout << kOpenCycle;
     return tokens;
   }
-  if (replaying.size() >= kMaxOpenDepth) {
+  if (filesBeingReplayed().size() >= kMaxOpenDepth) {
     std::cout << kOpenTooDeep;
     return tokens;
   }

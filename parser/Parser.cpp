@@ -62,8 +62,12 @@ TokenList tokenize(const std::string& line) {
   return tokens;
 }
 
-void parse(std::string line, DBEngine& engine) {
-  engine.storeCommands(line);
+bool parse(std::string line, DBEngine& engine) {
+  try {
+    engine.storeCommands(line);
+  } catch (const std::bad_alloc&) {
+    return false;  // the log must hold every line that ran
+  }
   try {
     par_line(tokenize(line), engine);
   } catch (const std::bad_alloc&) {
@@ -71,6 +75,7 @@ void parse(std::string line, DBEngine& engine) {
     // product, say) fails alone; tables it was building are dropped.
     std::cout << kOutOfMemory;
   }
+  return true;
 }
 
 void par_line(TokenList tokens, DBEngine& engine) {

@@ -13,8 +13,9 @@ using TokenList = std::vector<std::string>;
 TokenList tokenize(const std::string& line);
 
 // Logs line in the engine's command log, then dispatches its tokens. Typed
-// and replayed lines alike come through here.
-void parse(std::string line, DBEngine& engine);
+// and replayed lines alike come through here. Returns false, having run and
+// printed nothing, when there is no memory to log the line.
+bool parse(std::string line, DBEngine& engine);
 
 // Dispatches one statement: a command by its keyword, or a query by its
 // second token "<-". May end the process (EXIT, or an invalid statement).

@@ -25,6 +25,11 @@ char* CommandLog::allocate(size_t bytes) {
 }
 
 void CommandLog::append(std::string_view line) {
+  // Room for the entry first, so that a line for which memory runs out
+  // leaves no entry behind.
+  if (entries.size() == entries.capacity()) {
+    entries.reserve(entries.empty() ? 16 : 2 * entries.capacity());
+  }
   if (line.empty()) {
     entries.emplace_back();
     return;

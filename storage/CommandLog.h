@@ -10,7 +10,8 @@
 // moves once stored.
 class CommandLog {
  public:
-  // Appends a copy of line as the newest entry.
+  // Appends a copy of line as the newest entry. When memory runs out it
+  // throws std::bad_alloc and the log stays as it was.
   void append(std::string_view line);
   size_t size() const { return entries.size(); }
   bool empty() const { return entries.empty(); }
