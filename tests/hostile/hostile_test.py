@@ -13,7 +13,10 @@ empty.
 """
 
 import os
+import pwd
+import re
 import resource
+import shutil
 import signal
 import subprocess
 import sys
@@ -31,6 +34,10 @@ OPEN_FAILED = b"Failure to open: the database file could not be read.\n"
 OPEN_CYCLE = b"Failure to open: the database file is already being replayed.\n"
 OPEN_TOO_DEEP = b"Failure to open: database files are nested too deeply.\n"
 SAVE_FAILED = b"Failure to save: the database file could not be written.\n"
+SAVE_REPLAYING = b"Failure to save: the database file is being replayed.\n"
+LINE_OUT_OF_MEMORY = b"Failure: not enough memory to read the line; it was not run.\n"
+OUT_OF_MEMORY = b"Failure: not enough memory to carry out the statement.\n"
+MISSING_SEMICOLON = b"ERROR! missing semicolon \n"
 DIR = object()  # a fixture that is a directory
 FIFO = object()  # a fixture that is a named pipe, with no writer
 
@@ -76,9 +83,21 @@ M_SHOWN = echo(b"SHOW") + table(b"m", DESSERT)
 
 class Case:
     def __init__(self, name, stdin, stdout, status=0, fixtures=None, files=None, timeout=900,
-                 output_closed=False, memory_limit=None):
+                 output_closed=False, memory_limit=None, **files_and_limits):
         self.name = name
         self.memory_limit = memory_limit  # bytes of address space, or None
+        # stdout may be a function of the output (after the start-up block)
+        # and the files left, returning what is wrong; then a file expected
+        # with the text None may hold anything.
+        self.file_size_limit = files_and_limits.pop("file_size_limit", None)  # bytes, or None
+        self.umask = files_and_limits.pop("umask", None)
+        self.as_nobody = files_and_limits.pop("as_nobody", False)  # run as an unprivileged user
+        self.directory_mode = files_and_limits.pop("directory_mode", None)  # of the working directory
+        self.fixture_modes = files_and_limits.pop("fixture_modes", {})
+        self.fixture_owners = files_and_limits.pop("fixture_owners", {})  # name: user name
+        self.modes = files_and_limits.pop("modes", {})  # permission bits a file must have afterwards
+        self.owners = files_and_limits.pop("owners", {})  # user name a file must belong to
+        assert not files_and_limits, files_and_limits
         self.output_closed = output_closed  # the reader of standard output is gone
         self.timeout = timeout
         self.stdin = stdin
@@ -284,6 +303,113 @@ def save_failures():
                 files={longest + b".txt": MAKE_M})
 
 
+def typed_line_out_of_memory():
+    # A typed line of 64 MB under a limit of 48 MB of address space: the line
+    # cannot be read, is dropped whole, and is neither run nor logged.
+    return Case("typed_line_too_long_for_memory",
+                b"x" * (64 << 20) + b" ;\n" + MAKE_M + SHOW_M + b"SAVE db ;\n",
+                PROMPT + LINE_OUT_OF_MEMORY + PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT
+                + echo(b"SAVE") + PROMPT,
+                files={"db.txt": MAKE_M}, memory_limit=48 << 20)
+
+
+def typed_line_cannot_be_logged():
+    # 60 MB fit in the line read (64 MB of room) but not once more in the
+    # log: the line is not run, and SAVE shows that it was not logged.
+    return Case("typed_line_that_cannot_be_logged",
+                b"x" * (60 << 20) + b" ;\n" + MAKE_M + SHOW_M + b"SAVE db ;\n",
+                PROMPT + LINE_OUT_OF_MEMORY + PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT
+                + echo(b"SAVE") + PROMPT,
+                files={"db.txt": MAKE_M}, memory_limit=115 << 20)
+
+
+def open_stops_part_way():
+    # 100 lines of 1 MB, each logged as it is replayed, under a limit that
+    # holds the file and about half of them again: the replay stops, says
+    # after how many lines, and the shell goes on with what was replayed.
+    lines = 100
+    text = b"".join(b"%03d" % i + b"x" * ((1 << 20) - 4) + b"\n" for i in range(lines))
+    stop = re.compile(rb"Failure to open: the replay stopped after (\d+) of (\d+) lines\.\n")
+
+    def check(stdout, files):
+        head = PROMPT + echo(b"OPEN")
+        tail = PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT + echo(b"SAVE") + PROMPT
+        if not stdout.startswith(head) or not stdout.endswith(tail):
+            return ["standard output: " + first_difference(head + b"..." + tail, stdout)]
+        found = stop.fullmatch(stdout[len(head):-len(tail)].split(b"\n")[-2] + b"\n")
+        messages = stdout[len(head):-len(tail)].split(b"\n")[:-2]
+        if found is None:
+            return ["no message that the replay stopped: " + repr(stdout[-300:])]
+        replayed, total = int(found.group(1)), int(found.group(2))
+        failures = []
+        if total != lines or not 0 < replayed < lines:
+            failures.append(f"replay stopped after {replayed} of {total} lines")
+        # A line that was taken in ran: each prints its message.
+        if len(messages) != replayed or set(messages) - {MISSING_SEMICOLON[:-1], OUT_OF_MEMORY[:-1]}:
+            failures.append(f"{len(messages)} messages for {replayed} lines replayed")
+        if files.get("db.txt") != b"".join(text.splitlines(True)[:replayed]) + MAKE_M:
+            failures.append("db.txt does not hold the lines replayed and the query")
+        return failures
+
+    return Case("open_stops_part_way_out_of_memory",
+                b"OPEN big ;\n" + MAKE_M + SHOW_M + b"SAVE db ;\n", check,
+                fixtures={"big.txt": text}, files={"big.txt": text, "db.txt": None},
+                memory_limit=160 << 20)
+
+
+def save_onto_replayed_file():
+    # A line kept with a leading blank is a SAVE when replayed: it must not
+    # cut db.txt down to the lines before it.
+    stdin = MAKE_M + b" SAVE db ;\nSAVE db ;\nOPEN db ;\n" + SHOW_M
+    saved = MAKE_M + b" SAVE db ;\n"
+    return Case("save_onto_the_file_being_replayed", stdin,
+                PROMPT + QUERY + PROMPT + echo(b"SAVE") + PROMPT + echo(b"SAVE")
+                + PROMPT + echo(b"OPEN") + QUERY + echo(b"SAVE") + SAVE_REPLAYING
+                + PROMPT + M_SHOWN + PROMPT,
+                files={"db.txt": saved})
+
+
+def file_size_limit():
+    # A file larger than the process may write fails like a full disk: the
+    # message, the old file intact, no temporary file, and the shell goes on.
+    rows = b"".join(b'INSERT INTO m VALUES FROM ( "%0100d" ) ;\n' % i for i in range(100))
+    stdin = MAKE_M + rows + b"SAVE db ;\nSAVE small ;\n" + SHOW_M
+    stdout = PROMPT + QUERY + (PROMPT + echo(b"INSERT")) * 100
+    stdout += PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + echo(b"SAVE") + SAVE_FAILED
+    m = table(b"m", [(b"Dessert", V20, [b"Ice Cream Sundae", b"Chocolate Bar"]
+                      + [b"%0100d" % i for i in range(100)])])
+    return Case("save_beyond_the_file_size_limit", stdin,
+                stdout + PROMPT + echo(b"SHOW") + m + PROMPT,
+                fixtures={"db.txt": b"old\n"}, files={"db.txt": b"old\n"},
+                file_size_limit=4096)
+
+
+def save_protection():
+    replaced = MAKE_M
+    stdin = MAKE_M + b"SAVE db ;\n" + SHOW_M
+    saved = PROMPT + QUERY + PROMPT + echo(b"SAVE") + PROMPT + M_SHOWN + PROMPT
+    refused = PROMPT + QUERY + PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + M_SHOWN + PROMPT
+    return [
+        # root owns the file and only root may write it.
+        Case("save_over_a_read_only_target", stdin, refused, as_nobody=True,
+             directory_mode=0o777, fixtures={"db.txt": b"old\n"}, fixture_modes={"db.txt": 0o444},
+             files={"db.txt": b"old\n"}, modes={"db.txt": 0o444}),
+        # Write and search but no read: the directory cannot be opened for its
+        # flush, and the rename replaces the file all the same.
+        Case("save_in_a_directory_without_read_permission", stdin, saved, as_nobody=True,
+             directory_mode=0o333, fixtures={"db.txt": b"old\n"}, fixture_modes={"db.txt": 0o666},
+             files={"db.txt": replaced}, modes={"db.txt": 0o666}),
+        Case("save_keeps_a_private_file_private", stdin, saved, umask=0o022,
+             fixtures={"db.txt": b"old\n"}, fixture_modes={"db.txt": 0o600},
+             files={"db.txt": replaced}, modes={"db.txt": 0o600}),
+        Case("save_keeps_the_owner", stdin, saved, fixtures={"db.txt": b"old\n"},
+             fixture_modes={"db.txt": 0o640}, fixture_owners={"db.txt": "nobody"},
+             files={"db.txt": replaced}, modes={"db.txt": 0o640}, owners={"db.txt": "nobody"}),
+        Case("save_of_a_new_file_follows_the_umask", stdin, saved, umask=0o027,
+             files={"db.txt": replaced}, modes={"db.txt": 0o640}),
+    ]
+
+
 # Each statement, its message, and then SHOW m: the shell went on.
 MESSAGES = [
     (b"SHOW m", b"ERROR! missing semicolon \n"),
@@ -371,8 +497,9 @@ def closed_output():
 def all_cases():
     return [long_line(), million_tokens(), million_token_table(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
             wide_table(), big_cross_product(), out_of_memory(), too_large_cross_product(), open_failures(), open_named_pipe(), save_failures(),
-            messages(), closed_output()
-            ] + fatal_cases()
+            messages(), closed_output(), typed_line_out_of_memory(), typed_line_cannot_be_logged(),
+            open_stops_part_way(), save_onto_replayed_file(), file_size_limit()
+            ] + save_protection() + fatal_cases()
 
 
 def first_difference(expected, actual):
@@ -399,10 +526,41 @@ def run_with_output_closed(binary, case, work):
         os.close(writer)
 
 
-def limit_memory(limit):
-    if limit is None:
+def limits(case):
+    """What the child sets up before it runs the shell, or None."""
+    if case.memory_limit is None and case.file_size_limit is None and case.umask is None:
         return None
-    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    def set_up():
+        if case.memory_limit is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (case.memory_limit, case.memory_limit))
+        if case.file_size_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (case.file_size_limit, case.file_size_limit))
+        if case.umask is not None:
+            os.umask(case.umask)
+    return set_up
+
+
+def nobody():
+    try:
+        return pwd.getpwnam("nobody")
+    except KeyError:
+        return None
+
+
+def as_nobody(command):
+    user = nobody()
+    return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"] + command
+
+
+def why_not_as_nobody(binary):
+    """Why a case cannot run as an unprivileged user here, or None."""
+    if os.geteuid() != 0:
+        return "not root, so no other user to run as"
+    if nobody() is None or shutil.which("setpriv") is None:
+        return "no user nobody or no setpriv"
+    done = subprocess.run(as_nobody(["test", "-x", binary]))
+    return None if done.returncode == 0 else "the user nobody cannot run the binary"
 
 
 def is_sanitized(binary):
@@ -422,16 +580,28 @@ def run(binary, case):
             else:
                 with open(as_path(work, name), "wb") as f:
                     f.write(text)
+        for name, mode in case.fixture_modes.items():
+            os.chmod(as_path(work, name), mode)
+        for name, user in case.fixture_owners.items():
+            entry = pwd.getpwnam(user)
+            os.chown(as_path(work, name), entry.pw_uid, entry.pw_gid)
+        if case.directory_mode is not None:
+            os.chmod(work, case.directory_mode)
         try:
             if case.output_closed:
                 done = run_with_output_closed(binary, case, work)
             else:
-                done = subprocess.run([binary], input=case.stdin, cwd=work,
+                command = as_nobody([binary]) if case.as_nobody else [binary]
+                done = subprocess.run(command, input=case.stdin, cwd=work,
                                       capture_output=True, timeout=case.timeout,
-                                      preexec_fn=limit_memory(case.memory_limit))
+                                      preexec_fn=limits(case))
         except subprocess.TimeoutExpired:
             return [f"no end after {case.timeout} s"]
-        if not case.output_closed and done.stdout != STARTUP + case.stdout:
+        finally:
+            os.chmod(work, 0o700)
+        if callable(case.stdout):
+            failures += check_output(case, work, done.stdout)
+        elif not case.output_closed and done.stdout != STARTUP + case.stdout:
             failures.append("standard output: " + first_difference(STARTUP + case.stdout,
                                                                      done.stdout))
         if done.returncode != case.status:
@@ -449,8 +619,34 @@ def run(binary, case):
                 continue
             with open(as_path(work, name), "rb") as f:
                 actual = f.read()
-            if actual != text:
+            if text is not None and actual != text:
                 failures.append(f"file {name!r}: " + first_difference(text, actual))
+        failures += check_attributes(case, work)
+    return failures
+
+
+def check_output(case, work, stdout):
+    if not stdout.startswith(STARTUP):
+        return ["standard output: " + first_difference(STARTUP, stdout)]
+    files = {}
+    for name in os.listdir(work):
+        with open(os.path.join(work, name), "rb") as f:
+            files[name] = f.read()
+    return case.stdout(stdout[len(STARTUP):], files)
+
+
+def check_attributes(case, work):
+    failures = []
+    for name, mode in case.modes.items():
+        actual = os.stat(as_path(work, name)).st_mode & 0o7777
+        if actual != mode:
+            failures.append(f"file {name!r} has mode {actual:04o}, expected {mode:04o}")
+    for name, user in case.owners.items():
+        info = os.stat(as_path(work, name))
+        entry = pwd.getpwnam(user)
+        if (info.st_uid, info.st_gid) != (entry.pw_uid, entry.pw_gid):
+            failures.append(f"file {name!r} belongs to {info.st_uid}:{info.st_gid}, expected "
+                            f"{entry.pw_uid}:{entry.pw_gid}")
     return failures
 
 
@@ -462,6 +658,12 @@ def main():
             continue
         if case.memory_limit is not None and is_sanitized(binary):
             print(f"skip {case.name} (a memory limit does not fit the sanitizers)")
+            continue
+        if case.as_nobody and why_not_as_nobody(binary):
+            print(f"skip {case.name} ({why_not_as_nobody(binary)})")
+            continue
+        if case.owners and os.geteuid() != 0:
+            print(f"skip {case.name} (only root may give a file to another owner)")
             continue
         start = time.monotonic()
         failures = run(binary, case)
