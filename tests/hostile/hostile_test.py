@@ -92,10 +92,12 @@ class Case:
         self.file_size_limit = files_and_limits.pop("file_size_limit", None)  # bytes, or None
         self.umask = files_and_limits.pop("umask", None)
         self.as_nobody = files_and_limits.pop("as_nobody", False)  # run as an unprivileged user
-        self.directory_mode = files_and_limits.pop("directory_mode", None)  # of the working directory
+        # The mode of the working directory while the shell runs.
+        self.directory_mode = files_and_limits.pop("directory_mode", None)
         self.fixture_modes = files_and_limits.pop("fixture_modes", {})
         self.fixture_owners = files_and_limits.pop("fixture_owners", {})  # name: user name
-        self.modes = files_and_limits.pop("modes", {})  # permission bits a file must have afterwards
+        # The permission bits a file must have afterwards.
+        self.modes = files_and_limits.pop("modes", {})
         self.owners = files_and_limits.pop("owners", {})  # user name a file must belong to
         assert not files_and_limits, files_and_limits
         self.output_closed = output_closed  # the reader of standard output is gone
@@ -345,7 +347,8 @@ def open_stops_part_way():
         if total != lines or not 0 < replayed < lines:
             failures.append(f"replay stopped after {replayed} of {total} lines")
         # A line that was taken in ran: each prints its message.
-        if len(messages) != replayed or set(messages) - {MISSING_SEMICOLON[:-1], OUT_OF_MEMORY[:-1]}:
+        expected = {MISSING_SEMICOLON[:-1], OUT_OF_MEMORY[:-1]}
+        if len(messages) != replayed or set(messages) - expected:
             failures.append(f"{len(messages)} messages for {replayed} lines replayed")
         if files.get("db.txt") != b"".join(text.splitlines(True)[:replayed]) + MAKE_M:
             failures.append("db.txt does not hold the lines replayed and the query")
