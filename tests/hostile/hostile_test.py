@@ -605,8 +605,8 @@ def run(binary, case):
         if callable(case.stdout):
             failures += check_output(case, work, done.stdout)
         elif not case.output_closed and done.stdout != STARTUP + case.stdout:
-            failures.append("standard output: " + first_difference(STARTUP + case.stdout,
-                                                                     done.stdout))
+            failures.append("standard output: "
+                            + first_difference(STARTUP + case.stdout, done.stdout))
         if done.returncode != case.status:
             failures.append(f"exit status {done.returncode}, expected {case.status}")
         if done.stderr:
