@@ -32,11 +32,24 @@ void* operator new(size_t size) {
   return block;
 }
 
+// The array forms too: under AddressSanitizer they do not call the others.
+void* operator new[](size_t size) {
+  return operator new(size);
+}
+
 void operator delete(void* block) noexcept {
   std::free(block);
 }
 
 void operator delete(void* block, size_t) noexcept {
+  std::free(block);
+}
+
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+
+void operator delete[](void* block, size_t) noexcept {
   std::free(block);
 }
 
