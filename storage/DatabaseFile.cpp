@@ -61,7 +61,8 @@ void protectLike(int fd, const struct stat* old) {
     ::fchmod(fd, 0666 & ~mask);
     return;
   }
-  if (::fchown(fd, old->st_uid, old->st_gid) != 0 && ::fchown(fd, -1, old->st_gid) != 0) {
+  if (::fchown(fd, old->st_uid, old->st_gid) != 0 &&
+      ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
     // The new version belongs to whoever saved it.
   }
   ::fchmod(fd, old->st_mode & 0777);
