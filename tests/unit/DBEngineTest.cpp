@@ -34,7 +34,7 @@ Names tableNames(const DBEngine& engine) {
 DBEngine engineWith(const Names& names) {
   DBEngine engine;
   for (size_t i = 0; i < names.size(); ++i) {
-    engine.createTable(names[i], {column("c" + std::to_string(i), {})});
+    engine.createTable(names[i], {column(numbered("c", i), {})});
   }
   return engine;
 }
