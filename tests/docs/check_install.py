@@ -23,7 +23,8 @@ SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 def expected_documents():
     names = ["README.md"]
-    names += ["docs/" + os.path.basename(p) for p in glob.glob(os.path.join(SOURCE, "docs", "*.md"))]
+    names += ["docs/" + os.path.basename(p)
+              for p in glob.glob(os.path.join(SOURCE, "docs", "*.md"))]
     names += ["examples/" + os.path.basename(p)
               for p in glob.glob(os.path.join(SOURCE, "examples", "*.txt"))]
     return names

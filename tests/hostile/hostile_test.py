@@ -7,22 +7,24 @@ status it must).
 Each case feeds the real binary a whole session on standard input in a fresh
 directory and compares standard output (all of it, after the start-up block),
 the exit status, the files left in the directory, and that standard error is
-empty.
+empty (tests/shell_session.py). CTest runs each case as a test of its own.
 
-    hostile_test.py BINARY [CASE-NAME...]
+    hostile_test.py BINARY [CASE-NAME...]   run the cases named, or all
+    hostile_test.py --list                  the names of the cases
+
+A case is a function that builds a Case, entered in CASES under the case's
+name; it is built only when it runs, since some cases hold hundreds of
+megabytes.
 """
 
 import os
 import resource
 import signal
-import subprocess
 import sys
-import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(HERE, "..", "e2e", "startup.txt"), "rb") as f:
-    STARTUP = f.read()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from shell_session import DIR, FIFO, STARTUP, check_session  # noqa: E402
 
 PROMPT = b"Enter DBMS Commands: "
 QUERY = b"Passing query to dbEngine.\n"
@@ -31,8 +33,7 @@ OPEN_FAILED = b"Failure to open: the database file could not be read.\n"
 OPEN_CYCLE = b"Failure to open: the database file is already being replayed.\n"
 OPEN_TOO_DEEP = b"Failure to open: database files are nested too deeply.\n"
 SAVE_FAILED = b"Failure to save: the database file could not be written.\n"
-DIR = object()  # a fixture that is a directory
-FIFO = object()  # a fixture that is a named pipe, with no writer
+SKIPPED = 77  # the status that tells CTest a case was skipped
 
 
 def echo(keyword):
@@ -118,7 +119,8 @@ def million_token_table(columns=200_000):
     # each key against every column would take hours here, so a generous
     # limit tells that apart from the second or so that it needs.
     names = [b"c%d" % i for i in range(columns)]
-    create = (b"CREATE TABLE w ( " + b" , ".join(n + b" INTEGER" for n in names) + b" ) PRIMARY KEY ( "
+    create = (b"CREATE TABLE w ( " + b" , ".join(n + b" INTEGER" for n in names)
+              + b" ) PRIMARY KEY ( "
               + b" , ".join(names) + b" ) ;")
     assert columns < 1000 or abs(len(create.split()) - 1_000_000) < 10
     return Case(
@@ -277,7 +279,8 @@ def open_named_pipe():
 
 def save_failures():
     longest = b"n" * 251  # with ".txt", the longest name a Linux file system takes
-    stdin = MAKE_M + b"SAVE nodir/db ;\nSAVE " + longest + b"n ;\nSAVE " + longest + b" ;\n" + SHOW_M
+    stdin = (MAKE_M + b"SAVE nodir/db ;\nSAVE " + longest + b"n ;\nSAVE " + longest + b" ;\n"
+             + SHOW_M)
     stdout = (PROMPT + QUERY + PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + echo(b"SAVE")
               + SAVE_FAILED + PROMPT + echo(b"SAVE") + PROMPT + M_SHOWN + PROMPT)
     return Case("save_to_missing_directory_and_too_long_name", stdin, stdout,
@@ -290,9 +293,11 @@ MESSAGES = [
     (b"CLOSE a b c ;", echo(b"CLOSE") + b"Syntax error!\n"),
     (b"x <- ( nosuch + Food ) ;", QUERY + NOT_FOUND),
     (b"x <- Food + MoarFood ;", QUERY
-     + b"Failure to union: the relations are not union-compatible.\nreturning the first relation.\n"),
+     + b"Failure to union: the relations are not union-compatible.\n"
+     + b"returning the first relation.\n"),
     (b"x <- Food - MoarFood ;", QUERY
-     + b"Failure to diff: the relations are not union-compatible.\nreturning the first relation.\n"),
+     + b"Failure to diff: the relations are not union-compatible.\n"
+     + b"returning the first relation.\n"),
     (b"INSERT Food ;", echo(b"INSERT") + b"Syntax error! 1\n"),
     (b"INSERT INTO Food VALUES ;", echo(b"INSERT") + b"Syntax error! 2\n"),
     (b"INSERT INTO Food VALUES FROM x ;", echo(b"INSERT") + b"Syntax error! 3\nSyntax error! 2\n"),
@@ -305,7 +310,8 @@ MESSAGES = [
     (b"CREATE TABLE t ( a INTEGER , ) ;", echo(b"CREATE")
      + b"Syntax error! a comma stands directly before a closing parenthesis.\n"),
     (b"CREATE TABLE t ( a VARCHAR ) ;", echo(b"CREATE")
-     + b"Syntax error! a type other than INTEGER needs a length in parentheses, as in VARCHAR(20).\n"),
+     + b"Syntax error! a type other than INTEGER needs a length in parentheses, "
+     + b"as in VARCHAR(20).\n"),
     (b"UPDATE t SET ( a = ;", echo(b"UPDATE")
      + b"Syntax error! the SET list is not closed before the end of the statement.\n"),
     (b"INSERT INTO i3 VALUES FROM ( 1 ;", echo(b"INSERT")
@@ -348,17 +354,16 @@ def messages():
     return Case("every_message_then_the_shell_goes_on", stdin, stdout + PROMPT)
 
 
-def fatal_cases():
-    cases = []
-    for name, statement, out, status in FATAL:
-        stdin = MAKE_M + statement + b"\n" + SHOW_M
-        cases.append(Case("ends_run_" + name, stdin, PROMPT + QUERY + PROMPT + out, status))
-        # The same statement replayed from a file ends the run just as well.
-        cases.append(Case("ends_run_replayed_" + name, MAKE_M + b"OPEN f ;\n" + SHOW_M,
-                          PROMPT + QUERY + PROMPT + echo(b"OPEN") + out, status,
-                          fixtures={"f.txt": statement + b"\n" + SHOW_M},
-                          files={"f.txt": statement + b"\n" + SHOW_M}))
-    return cases
+def fatal_case(row, replayed):
+    name, statement, out, status = row
+    if not replayed:
+        return Case("ends_run_" + name, MAKE_M + statement + b"\n" + SHOW_M,
+                    PROMPT + QUERY + PROMPT + out, status)
+    # The same statement replayed from a file ends the run just as well.
+    return Case("ends_run_replayed_" + name, MAKE_M + b"OPEN f ;\n" + SHOW_M,
+                PROMPT + QUERY + PROMPT + echo(b"OPEN") + out, status,
+                fixtures={"f.txt": statement + b"\n" + SHOW_M},
+                files={"f.txt": statement + b"\n" + SHOW_M})
 
 
 def closed_output():
@@ -368,35 +373,27 @@ def closed_output():
                 timeout=60, output_closed=True)
 
 
-def all_cases():
-    return [long_line(), million_tokens(), million_token_table(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
-            wide_table(), big_cross_product(), out_of_memory(), too_large_cross_product(), open_failures(), open_named_pipe(), save_failures(),
-            messages(), closed_output()
-            ] + fatal_cases()
-
-
-def first_difference(expected, actual):
-    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
-              min(len(expected), len(actual)))
-    start = max(0, at - 200)
-    return (f"lengths {len(expected)} expected, {len(actual)} actual; first difference at "
-            f"byte {at}\n  expected: {expected[start:at + 200]!r}\n"
-            f"  actual:   {actual[start:at + 200]!r}")
-
-
-def as_path(work, name):
-    return os.path.join(os.fsencode(work), name if isinstance(name, bytes) else name.encode())
-
-
-def run_with_output_closed(binary, case, work):
-    reader, writer = os.pipe()
-    os.close(reader)
-    try:
-        # The child gets the default action of SIGPIPE back.
-        return subprocess.run([binary], input=case.stdin, cwd=work, stdout=writer,
-                              stderr=subprocess.PIPE, timeout=case.timeout)
-    finally:
-        os.close(writer)
+CASES = {
+    "line_of_10_mb": long_line,
+    "statement_of_a_million_tokens": million_tokens,
+    "create_table_statement_of_a_million_tokens": million_token_table,
+    "nesting_100000_levels": deep_nesting,
+    "nul_and_invalid_utf8": odd_bytes,
+    "crlf_line_ends": crlf,
+    "last_line_without_end_of_line": no_final_eol,
+    "table_of_10000_columns": wide_table,
+    "cross_product_of_two_2000_row_tables": big_cross_product,
+    "statement_out_of_memory": out_of_memory,
+    "cross_product_too_large": too_large_cross_product,
+    "open_directory_self_cycle_and_depth": open_failures,
+    "open_named_pipe": open_named_pipe,
+    "save_to_missing_directory_and_too_long_name": save_failures,
+    "every_message_then_the_shell_goes_on": messages,
+    "output_pipe_closed": closed_output,
+}
+for _row in FATAL:
+    CASES["ends_run_" + _row[0]] = lambda row=_row: fatal_case(row, replayed=False)
+    CASES["ends_run_replayed_" + _row[0]] = lambda row=_row: fatal_case(row, replayed=True)
 
 
 def limit_memory(limit):
@@ -412,56 +409,32 @@ def is_sanitized(binary):
 
 
 def run(binary, case):
-    failures = []
-    with tempfile.TemporaryDirectory(prefix="dbms-hostile-") as work:
-        for name, text in case.fixtures.items():
-            if text is DIR:
-                os.mkdir(as_path(work, name))
-            elif text is FIFO:
-                os.mkfifo(as_path(work, name))
-            else:
-                with open(as_path(work, name), "wb") as f:
-                    f.write(text)
-        try:
-            if case.output_closed:
-                done = run_with_output_closed(binary, case, work)
-            else:
-                done = subprocess.run([binary], input=case.stdin, cwd=work,
-                                      capture_output=True, timeout=case.timeout,
-                                      preexec_fn=limit_memory(case.memory_limit))
-        except subprocess.TimeoutExpired:
-            return [f"no end after {case.timeout} s"]
-        if not case.output_closed and done.stdout != STARTUP + case.stdout:
-            failures.append("standard output: " + first_difference(STARTUP + case.stdout,
-                                                                     done.stdout))
-        if done.returncode != case.status:
-            failures.append(f"exit status {done.returncode}, expected {case.status}")
-        if done.stderr:
-            failures.append("standard error: " + done.stderr[:2000].decode(errors="replace"))
-        expected = {os.fsencode(k): v for k, v in case.files.items()}
-        dirs = {os.fsencode(k) for k, v in case.fixtures.items() if v is DIR or v is FIFO}
-        present = set(os.listdir(os.fsencode(work)))
-        for name in sorted(present - set(expected) - dirs):
-            failures.append(f"unexpected file {name!r}")
-        for name, text in expected.items():
-            if name not in present:
-                failures.append(f"file {name!r} missing")
-                continue
-            with open(as_path(work, name), "rb") as f:
-                actual = f.read()
-            if actual != text:
-                failures.append(f"file {name!r}: " + first_difference(text, actual))
-    return failures
+    popen = {"preexec_fn": limit_memory(case.memory_limit)}
+    if not case.output_closed:
+        return check_session(binary, case.stdin, STARTUP + case.stdout, case.status,
+                             case.fixtures, case.files, case.timeout, **popen)
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        # The child gets the default action of SIGPIPE back.
+        return check_session(binary, case.stdin, None, case.status, case.fixtures,
+                             case.files, case.timeout, stdout=writer, **popen)
+    finally:
+        os.close(writer)
 
 
 def main():
-    binary, wanted = os.path.abspath(sys.argv[1]), set(sys.argv[2:])
-    failed = 0
-    for case in all_cases():
-        if wanted and case.name not in wanted:
-            continue
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return
+    binary, wanted = os.path.abspath(sys.argv[1]), sys.argv[2:] or list(CASES)
+    failed = skipped = 0
+    for name in wanted:
+        case = CASES[name]()
+        assert case.name == name, f"the case entered as {name} calls itself {case.name}"
         if case.memory_limit is not None and is_sanitized(binary):
             print(f"skip {case.name} (a memory limit does not fit the sanitizers)")
+            skipped += 1
             continue
         start = time.monotonic()
         failures = run(binary, case)
@@ -470,10 +443,10 @@ def main():
             failed += 1
             print(f"FAIL {case.name} ({took:.1f} s)")
             for failure in failures:
-                print("  " + failure)
+                print("  " + failure.replace("\n", "\n  "))
         else:
             print(f"ok   {case.name} ({took:.1f} s)")
-    sys.exit(1 if failed else 0)
+    sys.exit(1 if failed else SKIPPED if skipped == len(wanted) else 0)
 
 
 if __name__ == "__main__":
