@@ -64,6 +64,8 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 2) {
     std::cout << kSyntaxError;
   }
+  // Said aloud: after a silent failure the user would end the run believing
+  // the tables safe in the file.
   if (!engine.save(tokens.front())) {
     std::cout << kSaveFailed;
   }
@@ -76,6 +78,8 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   }
   std::string text;
   FileIdentity file;
+  // Said aloud: replaying nothing in silence looks like an empty database, and
+  // a SAVE after it would replace the file that could not be read.
   if (!readWholeFile(tokens.front() + ".txt", text, file)) {
     std::cout << kOpenFailed;
     return tokens;
