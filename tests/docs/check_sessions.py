@@ -25,6 +25,9 @@ the start-up output before the first prompt; any other block shows it.
 Words after "dbms" in the info string:
 
     status=N     the exit status (0 otherwise)
+    uses=NAME    the session starts with the file NAME in its directory, as
+                 the file block NAME of an earlier session shows it (a
+                 later run that opens what an earlier one saved)
 
 A block fenced as ```file NAME holds the exact text that the session before
 it leaves in the file NAME. A block fenced as ```dbms-input holds the lines
@@ -69,6 +72,7 @@ class Session:
         self.text = text
         self.status = status
         self.files = {}
+        self.uses = {}  # files there beforehand: name -> text
         self.loose = False
         self.copy_of_input = None
 
@@ -77,6 +81,7 @@ def markdown_sessions(path):
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     sessions = []
+    written = {}  # the file blocks so far: name -> text
     pending_input = None
     i = 0
     while i < len(lines):
@@ -95,13 +100,17 @@ def markdown_sessions(path):
         where = f"{path}:{start}"
         i += 1
         if info and info[0] == "dbms":
-            status = 0
+            session = Session(where, body)
             for word in info[1:]:
                 key, _, value = word.partition("=")
-                if key != "status":
-                    sys.exit(f"{where}: unknown word {word!r} after dbms")
-                status = int(value)
-            sessions.append(Session(where, body, status))
+                if key == "status":
+                    session.status = int(value)
+                elif key == "uses" and value in written:
+                    session.uses[value] = written[value]
+                else:
+                    sys.exit(f"{where}: unknown word {word!r} after dbms, or no earlier "
+                             "file block of that name")
+            sessions.append(session)
             sessions[-1].copy_of_input, pending_input = pending_input, None
         elif info and info[0] == "dbms-input":
             pending_input = body
@@ -109,6 +118,7 @@ def markdown_sessions(path):
             if not sessions or len(info) != 2:
                 sys.exit(f"{where}: a file block follows its session and names one file")
             sessions[-1].files[info[1]] = body
+            written[info[1]] = body
     return sessions
 
 
@@ -188,6 +198,7 @@ def check(binary, examples, session):
     if session.copy_of_input is not None and session.copy_of_input.splitlines() != typed:
         failures.append("the lines given to copy are not the lines typed in the session")
     fixtures = examples_of(examples)
+    fixtures.update({name: text.encode() for name, text in session.uses.items()})
     with tempfile.TemporaryDirectory(prefix="dbms-docs-") as work:
         done = run(binary, fixtures, typed, work)
         if done is None:
