@@ -16,9 +16,9 @@ import subprocess
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# What the shell prints before its first prompt.
 with open(os.path.join(HERE, "e2e", "startup.txt"), "rb") as _f:
     STARTUP = _f.read()
-"""What the shell prints before its first prompt."""
 
 DIR = object()  # a fixture that is an empty directory
 FIFO = object()  # a fixture that is a named pipe, with no writer
