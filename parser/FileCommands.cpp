@@ -105,6 +105,8 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
       isBeingReplayed(file)) {
     std::cout << kSaveReplaying;
   } else if (!engine.save(tokens.front())) {
+    // Said aloud: after a silent failure the user would end the run believing
+    // the tables safe in the file.
     std::cout << kSaveFailed;
   }
   return withoutFirst(std::move(tokens));
@@ -116,6 +118,8 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   }
   std::string text;
   FileIdentity file;
+  // Said aloud: replaying nothing in silence looks like an empty database, and
+  // a SAVE after it would replace the file that could not be read.
   if (!readWholeFile(tokens.front() + ".txt", text, file)) {
     std::cout << kOpenFailed;
     return tokens;

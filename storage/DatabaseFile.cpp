@@ -70,7 +70,9 @@ void protectLike(int fd, const struct stat* old) {
 
 // Whether a log entry is a SAVE, SHOW, OPEN or CLOSE statement: the entry
 // begins with the keyword, and the keyword ends there or before whitespace.
-// An entry such as 'SHOWN <- Food ;' is a query and is kept.
+// An entry such as 'SHOWN <- Food ;' is a query and is kept: a test of the
+// first letters alone would drop it, and the replayed file would then lack
+// the table it builds.
 bool isFileOrShowStatement(std::string_view entry) {
   for (std::string_view keyword : {"SAVE", "SHOW", "OPEN", "CLOSE"}) {
     if (entry.starts_with(keyword)) {

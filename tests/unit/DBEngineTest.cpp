@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
@@ -37,7 +42,7 @@ Names tableNames(const DBEngine& engine) {
 DBEngine engineWith(const Names& names) {
   DBEngine engine;
   for (size_t i = 0; i < names.size(); ++i) {
-    engine.createTable(names[i], {column("c" + std::to_string(i), {})});
+    engine.createTable(names[i], {column(numbered("c", i), {})});
   }
   return engine;
 }
@@ -367,6 +372,54 @@ TEST(CommandLogTest, AppendCopiesTheLine) {
   log.append(line);
   line.assign("overwritten");
   EXPECT_EQ(log[0], "SHOW Food ;");
+}
+
+// Runs each test in a fresh directory of its own, the working directory
+// while it lasts, so the files written by save() can be read back.
+class DBEngineSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dbms-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
+  }
+
+  static std::string contentsOf(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path directory;
+  std::filesystem::path previous;
+};
+
+TEST_F(DBEngineSaveTest, SavefileHoldsEveryEntryTheLastIncluded) {
+  DBEngine engine;
+  // Entries a database file leaves out: SHOW, OPEN, CLOSE and SAVE
+  // statements, and the last entry.
+  const std::vector<std::string> entries = {"CREATE TABLE t ( a INTEGER ) ;",
+                                            "SHOW t ;",
+                                            "",
+                                            " spaced ;",
+                                            "OPEN db ;",
+                                            "CLOSE t ;",
+                                            "SAVE db ;",
+                                            "x <- t + t ;"};
+  std::string everyLine;
+  for (const std::string& entry : entries) {
+    engine.storeCommands(entry);
+    everyLine += entry + "\n";
+  }
+  ASSERT_TRUE(engine.save());
+  EXPECT_EQ(contentsOf("savefile.txt"), everyLine);
+  ASSERT_TRUE(engine.save("db"));
+  EXPECT_EQ(contentsOf("db.txt"), "CREATE TABLE t ( a INTEGER ) ;\n\n spaced ;\n");
 }
 
 }  // namespace
