@@ -93,7 +93,7 @@ def met_cell(t):
         return "yes"
     if t.missed_by is None:
         return "**no** (no figure)"
-    return "**no** (%.2fx the limit)" % t.missed_by
+    return "**no** (off by %.2fx)" % t.missed_by
 
 
 def target_lines(targets_list):
