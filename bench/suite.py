@@ -66,16 +66,17 @@ def timed_runs(n, fast, quick, check_seconds):
 
     The shell, the floor and the limit take a fraction of sqlite3's time, so
     they get more runs for the same budget; medians damp a busy machine. At 1M
-    rows sqlite3 takes 10 to 30 s a run: two runs, no warmup."""
+    rows sqlite3 takes 5 to 30 s a run, 5 to 40 times dbms's time: one timed
+    run after its check run, no warmup, keeps a full run near 20 minutes."""
     if quick:
         runs = 5 if fast else 3
     elif fast:
         runs = {10000: 15, 100000: 10}.get(n, 7)
     else:
-        runs = 3 if n < 1000000 else 2
+        runs = 3 if n < 1000000 else 1
     warmup = 1 if fast or n < 1000000 else 0
     if check_seconds and check_seconds > SLOW_CHECK:
-        runs = max(2, min(runs, int(TIMED_BUDGET / check_seconds)))
+        runs = max(1, min(runs, int(TIMED_BUDGET / check_seconds)))
         warmup = 0
     return runs, warmup
 

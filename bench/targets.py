@@ -148,7 +148,12 @@ def growth(workload):
         if not m.ran(workload):
             return None
         a, b = m.median(workload, n=m.top(workload)), m.median(workload, n=m.prev(workload))
-        return Figure(ratio(a, b), "medians %s s / %s s" % (fmt(a), fmt(b)))
+        detail = "medians %s s / %s s" % (fmt(a), fmt(b))
+        for n, median in ((m.top(workload), a), (m.prev(workload), b)):
+            r = m.run(workload, "dbms", n)
+            if median is None and r:
+                detail += "; at %d: %s" % (n, r.check)
+        return Figure(ratio(a, b), detail)
     return compute
 
 
