@@ -11,6 +11,9 @@ from targets import fmt, ratio
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Workloads whose rows get the bytes-per-row column.
 LOADS = ("load", "load2")
+# One colour per tool in every panel of the plot.
+COLOURS = {"dbms": "#9400d3", "limit": "#009e73", "floor": "#56b4e9", "sqlite3": "#e69f00",
+           "sqlite3-tx": "#d55e00"}
 
 
 def machine():
@@ -66,7 +69,7 @@ def write_plot(runs, tools, work, out):
     ]
     for w in names:
         series = []
-        for tool in tools:
+        for index, tool in enumerate(tools):
             pts = sorted((r.n, r.median) for r in runs
                          if r.workload == w and r.tool == tool.name and r.median is not None)
             if not pts:
@@ -75,7 +78,8 @@ def write_plot(runs, tools, work, out):
             with open(path, "w") as f:
                 for n, t in pts:
                     f.write("%d %g\n" % (n, t))
-            series.append("'%s' using 1:2 with linespoints title '%s'" % (path, tool.name))
+            series.append("'%s' using 1:2 with linespoints lc rgb '%s' pt %d title '%s'"
+                          % (path, COLOURS.get(tool.name, "black"), index + 1, tool.name))
         gp.append("set title '%s'" % w)
         if series:
             gp.append("plot " + ", ".join(series))
