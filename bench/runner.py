@@ -168,7 +168,7 @@ def main():
                                       suite.pair_rounds(args.quick))
     with open(saved, "w") as f:
         json.dump(to_json(runs, extras), f, indent=1)
-    targets_list = targets.evaluate(runs, extras, args.quick)
+    targets_list = targets.evaluate(runs, extras, args.quick, {t.name for t in tools if t.missing})
     micro = [] if args.no_micro else report.micro_summary(args.build)
     report.write_plot(runs, tools, args.work, args.out)
     lines = report.write_markdown(runs, targets_list, micro, command_line(args),

@@ -24,10 +24,11 @@ class Figure:
 class Measured:
     """Lookups into one run's records."""
 
-    def __init__(self, runs, extras, quick):
+    def __init__(self, runs, extras, quick, missing):
         self.runs = {(r.workload, r.n, r.tool): r for r in runs}
         self.extras = extras
         self.quick = quick
+        self.missing = missing  # tools that could not run at all
 
     def top(self, workload="load"):
         return suite.BY_NAME[workload].sizes_for(self.quick)[-1]
@@ -126,7 +127,7 @@ def added_ratio(group, workload, base, tool, reference):
 
 def median_ratio(workload, top_tool, bottom_tool):
     def compute(m):
-        if not m.ran(workload):
+        if not m.ran(workload) or {top_tool, bottom_tool} & m.missing:
             return None
         a, b = m.median(workload, top_tool), m.median(workload, bottom_tool)
         return Figure(ratio(a, b), "medians %s s / %s s" % (fmt(a), fmt(b)))
@@ -135,7 +136,7 @@ def median_ratio(workload, top_tool, bottom_tool):
 
 def peak_ratio(workload, tool, reference):
     def compute(m):
-        if not m.ran(workload):
+        if not m.ran(workload) or {tool, reference} & m.missing:
             return None
         a, b = m.peak_kb(workload, tool), m.peak_kb(workload, reference)
         return Figure(ratio(a, b), "%s MB vs %s MB" % (
@@ -276,6 +277,6 @@ def table(baseline):
     return rows
 
 
-def evaluate(runs, extras, quick):
-    m = Measured(runs, extras, quick)
+def evaluate(runs, extras, quick, missing=frozenset()):
+    m = Measured(runs, extras, quick, set(missing))
     return [t.row(m) for t in table(load_baseline())]
