@@ -3,10 +3,10 @@
 
     python3 bench/gen.py WORKLOAD N OUTDIR
 
-WORKLOAD is one of the names in WORKLOADS below. For each workload it writes
+WORKLOAD is one of the names in suite.py. For each workload it writes
 into OUTDIR:
 
-    WORKLOAD-N.dbms        the shell's script, piped to dbms and to the floor
+    WORKLOAD-N.dbms        the shell's script, piped to dbms, the limit, the floor
     WORKLOAD-N.check.dbms  the same followed by the statement whose output the
                            runner counts to check the result (or the same file)
     WORKLOAD-N.sql         the equivalent SQL for sqlite3, autocommit
@@ -24,6 +24,8 @@ import json
 import math
 import os
 import sys
+
+import suite
 
 CREATE_ONE = "CREATE TABLE {t} ( id INTEGER , name VARCHAR(20) ) ;"
 CLOSE = "CLOSE {t} ;"
@@ -176,9 +178,7 @@ def workload(name, n):
     raise ValueError("unknown workload " + name)
 
 
-WORKLOADS = [
-    "load", "load2", "union", "diff", "cross", "nested", "show", "show5", "save", "open", "closes",
-]
+WORKLOADS = suite.ORDER
 
 
 def write_lines(path, lines):
