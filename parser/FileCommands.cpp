@@ -9,6 +9,7 @@
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
 #include "storage/DatabaseFile.h"
+#include "storage/Interrupt.h"
 
 namespace {
 
@@ -34,16 +35,30 @@ TokenList withoutFirst(TokenList tokens) {
   return tokens;
 }
 
+// The lines of text as replayLines counts them.
+size_t lineCount(const std::string& text) {
+  size_t ends = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  return ends + (!text.empty() && text.back() != '\n');
+}
+
 // Calls parse for each line of text, as read line by line: a last line
 // without an end of line counts, a final end of line starts no new line.
+// A stop asked for during a line ends the replay after it, and that line
+// counts as not replayed completely.
 void replayLines(const std::string& text, DBEngine& engine) {
   size_t start = 0;
+  size_t replayed = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) {
       end = text.size();
     }
     parse(text.substr(start, end - start), engine);
+    if (interruptRequested()) {
+      std::cout << kReplayStopped << replayed << " of " << lineCount(text) << kReplayStoppedEnd;
+      return;
+    }
+    ++replayed;
     start = end + 1;
   }
 }

@@ -51,3 +51,7 @@ inline constexpr const char* kOpenCycle =
     "Failure to open: the database file is already being replayed.\n";
 inline constexpr const char* kOpenTooDeep =
     "Failure to open: database files are nested too deeply.\n";
+// Followed by the lines replayed, " of ", the lines of the file and
+// kReplayStoppedEnd.
+inline constexpr const char* kReplayStopped = "Failure to open: the replay stopped after ";
+inline constexpr const char* kReplayStoppedEnd = " lines.\n";

@@ -13,6 +13,7 @@
 
 #include "storage/Condition.h"
 #include "storage/DBEngine.h"
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 
 namespace {
@@ -103,7 +104,7 @@ class RowSet {
     constexpr int32_t kBatch = 16;
     size_t hashes[kBatch];
     const int32_t total = rows.rowCount();
-    for (int32_t start = 0; start < total; start += kBatch) {
+    for (int32_t start = 0; start < total && !interruptRequested(); start += kBatch) {
       const int32_t n = std::min(kBatch, total - start);
       for (int32_t k = 0; k < n; ++k) {
         hashes[k] = rowHash(rows, start + k);
@@ -147,6 +148,21 @@ class RowSet {
   std::vector<Slot> slots;
   size_t count = 0;
 };
+
+// Appends a copy of column to columns a row at a time, so that a copy of a
+// long column can be stopped. Returns false when it was.
+bool copyColumn(const Attribute& column, std::vector<Attribute>& columns) {
+  Attribute& to = columns.emplace_back(column.emptyCopy());
+  const int32_t rows = column.getSize();
+  to.reserveCells(static_cast<size_t>(rows));
+  for (int32_t row = 0; row < rows; ++row) {
+    if (interruptRequested()) {
+      return false;
+    }
+    to.addCell(column.cell(row));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -219,6 +235,9 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
     to.reserveCells(rows);
     for (int64_t k = 0; k < n; ++k) {
       for (int64_t l = 0; l < m; ++l) {
+        if (interruptRequested()) {
+          return Relation("TEMP");
+        }
         to.addCell(column.cell(static_cast<int32_t>(k)));
       }
     }
@@ -228,6 +247,9 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
     to.reserveCells(rows);
     for (int64_t k = 0; k < n; ++k) {
       for (int64_t l = 0; l < m; ++l) {
+        if (interruptRequested()) {
+          return Relation("TEMP");
+        }
         to.addCell(column.cell(static_cast<int32_t>(l)));
       }
     }
@@ -249,7 +271,9 @@ Relation DBEngine::projection(std::vector<std::string> names, const Relation& ta
       continue;
     }
     for (size_t position : found->second) {
-      columns.push_back(source[position]);
+      if (!copyColumn(source[position], columns)) {
+        return Relation("TEMP");
+      }
     }
   }
   return Relation(table.getTableName() + " Projection", std::move(columns));
