@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "storage/Interrupt.h"
+
 namespace {
 constexpr size_t kReadBytes = 64 * 1024;
 }
@@ -19,7 +21,7 @@ bool LineReader::fill() {
   ssize_t got;
   do {
     got = ::read(fd, buffer.data() + old, kReadBytes);
-  } while (got < 0 && errno == EINTR);
+  } while (got < 0 && errno == EINTR && !interruptRequested());
   buffer.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
   if (got <= 0) {
     ended = true;
@@ -38,7 +40,8 @@ bool LineReader::readLine(std::string& line) {
     }
     size_t scanned = buffer.size() - start;
     if (ended || !fill()) {
-      if (start < buffer.size()) {
+      // A signal that ends the run leaves a line cut short unread.
+      if (start < buffer.size() && !interruptRequested()) {
         line.assign(buffer, start, std::string::npos);
         start = buffer.size();
         return true;

@@ -53,6 +53,15 @@ void DBEngine::deleteRelation(const std::string& name) {
   rebuildIndex();
 }
 
+std::vector<std::string> DBEngine::tableNames() const {
+  std::vector<std::string> names;
+  names.reserve(relations.size());
+  for (const Relation& table : relations) {
+    names.push_back(table.nameText());
+  }
+  return names;
+}
+
 const Relation* DBEngine::findTable(const std::string& name) const {
   auto found = positionsByName.find(name);
   return found == positionsByName.end() ? nullptr : &relations[found->second.front()];
