@@ -18,6 +18,8 @@ import struct
 import sys
 import tempfile
 import time
+
+from long_open import LONG_OPEN, write_long_open
 import fcntl
 import termios
 
@@ -25,6 +27,8 @@ PROMPT = b"Enter DBMS Commands: "
 # The editor asks for bracketed paste each time it starts a line, so this is
 # a new prompt, not the prompt redrawn while a line is edited.
 NEXT_PROMPT = b"\x1b[?2004h\r" + PROMPT
+# And it turns bracketed paste off when it hands the line over.
+LINE_TAKEN = b"\x1b[?2004l"
 UP = b"\x1b[A"
 LEFT = b"\x1b[D"
 CTRL_C = b"\x03"
@@ -46,6 +50,7 @@ class Shell:
         pid, fd = pty.fork()
         if pid == 0:
             os.chdir(work)
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
             os.execv("/bin/sh", ["sh", "-c", script, binary])
         self.pid = pid
         self.fd = fd
@@ -122,15 +127,6 @@ SHOW_FOOD = crlf(b"Command: SHOW\n--------------------------\nFood\n")
 SHOW_MOAR = crlf(b"Command: SHOW\n--------------------------\nMoarFood\n")
 
 
-def nested_blank_files(work):
-    """deep.txt replays 100**4 blank lines through four levels of OPEN: it
-    runs far longer than any scenario waits, and prints nothing."""
-    names = ["deep", "deep1", "deep2", "deep3"]
-    for name, inner in zip(names, names[1:] + [None]):
-        with open(os.path.join(work, name + ".txt"), "w") as f:
-            f.write(("OPEN %s ;\n" % inner if inner else "\n") * 100)
-
-
 def typo_mended(shell):
     shell.send(b"SHOW Fod ;" + LEFT * 3 + b"o\r")
     out = shell.expect(NEXT_PROMPT)
@@ -201,9 +197,9 @@ def ctrl_c_at_prompt(shell):
 
 
 def ctrl_c_during_open(shell):
-    nested_blank_files(shell.work)
-    shell.send(b"OPEN deep ;\r")
-    shell.expect(crlf(b"Command: OPEN\n"))
+    write_long_open(shell.work)
+    shell.send(LONG_OPEN + b"\r")
+    shell.expect(LINE_TAKEN)
     time.sleep(0.5)
     shell.send(CTRL_C)
     out = shell.expect(NEXT_PROMPT)
