@@ -329,13 +329,16 @@ bool KeyDecoder::next(KeyPress& press, bool final) {
         if (rest.starts_with(kPasteEnd)) {
           at += kPasteEnd.size();
           inPaste = false;
-        } else if (kPasteEnd.starts_with(rest) && !final) {
-          return false;
-        } else {
-          ++at;  // an escape sequence inside a paste is not a key
+          press = KeyPress{};
+          return true;
         }
+        if (kPasteEnd.starts_with(rest) && !final) {
+          return false;
+        }
+        // An escape sequence inside a paste is not a key: swallowed whole.
+        const bool taken = decodeEscape(press, final);
         press = KeyPress{};
-        return true;
+        return taken;
       }
       if (isText(c) || c == '\t') {
         takeText(press);
