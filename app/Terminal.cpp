@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <new>
 
+#include "parser/ParserMessages.h"
 #include "storage/Interrupt.h"
 
 namespace {
@@ -213,8 +215,23 @@ void TerminalLines::drawWhole(const char* after) {
 }
 
 TerminalLines::Wait TerminalLines::waitForInput(bool briefly) {
+  // The signals stay blocked from the look at their flags until the wait has
+  // begun, so none can come in between and go unseen until the next key.
+  sigset_t watchedSignals;
+  sigset_t previous;
+  sigemptyset(&watchedSignals);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT}) {
+    sigaddset(&watchedSignals, signal);
+  }
+  ::sigprocmask(SIG_BLOCK, &watchedSignals, &previous);
+  if (pendingSignal != 0 || redrawNeeded) {
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return Wait::Woken;
+  }
   pollfd watched{in, POLLIN, 0};
-  int ready = ::poll(&watched, 1, briefly ? kEscapeWaitMs : -1);
+  const timespec escapeWait{0, kEscapeWaitMs * 1000000L};
+  int ready = ::ppoll(&watched, 1, briefly ? &escapeWait : nullptr, &previous);
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (ready < 0) {
     return errno == EINTR ? Wait::Woken : Wait::Ended;
   }
@@ -234,6 +251,22 @@ TerminalLines::Wait TerminalLines::waitForInput(bool briefly) {
 }
 
 bool TerminalLines::nextLine(std::string& line) {
+  for (;;) {
+    try {
+      return editLine(line);
+    } catch (const std::bad_alloc&) {
+      // A line or paste too large for the memory there is: dropped whole,
+      // with what was read ahead of it, and the run goes on.
+      editor.reset();
+      decoder = KeyDecoder();
+      line = std::string();
+      write("\r\n");
+      write(kOutOfMemory);
+    }
+  }
+}
+
+bool TerminalLines::editLine(std::string& line) {
   std::cout.flush();
   setMode(&modes.editing);
   editor.reset();

@@ -36,6 +36,7 @@ class TerminalLines : public LineSource {
 
  private:
   enum class Wait { Input, Timeout, Woken, Ended };
+  bool editLine(std::string& line);
   Wait waitForInput(bool briefly);
   void draw();
   void drawWhole(const char* after);
