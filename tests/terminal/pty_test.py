@@ -57,6 +57,11 @@ class Shell:
         fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.expect(NEXT_PROMPT)
 
+    def signal_shell(self, signum):
+        """Sends signum to the shell itself, the child of sh."""
+        with open("/proc/%d/task/%d/children" % (self.pid, self.pid)) as f:
+            os.kill(int(f.read().split()[0]), signum)
+
     def read_some(self, wait):
         ready, _, _ = select.select([self.fd], [], [], wait)
         if not ready:
@@ -248,6 +253,22 @@ def ctrl_d(shell):
     return status, same
 
 
+def sigterm_while_editing(shell):
+    shell.send(b"SHOW Fo")
+    shell.expect(b"SHOW Fo")
+    shell.signal_shell(signal.SIGTERM)
+    return shell.finish()
+
+
+def sighup_during_statement(shell):
+    write_long_open(shell.work)
+    shell.send(LONG_OPEN + b"\r")
+    shell.expect(LINE_TAKEN)
+    time.sleep(0.3)
+    shell.signal_shell(signal.SIGHUP)
+    return shell.finish()
+
+
 # Each scenario returns (status, settings equal) when it ends the run itself;
 # otherwise the run is ended by EXIT and must end with status 0.
 SCENARIOS = [
@@ -263,6 +284,9 @@ SCENARIOS = [
     (exit_statement, 0),
     (status_one_exit, 1),
     (ctrl_d, 0),
+    # sh reports a child ended by signal N as status 128 + N.
+    (sigterm_while_editing, 128 + signal.SIGTERM),
+    (sighup_during_statement, 128 + signal.SIGHUP),
 ]
 
 
