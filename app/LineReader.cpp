@@ -18,14 +18,11 @@ bool LineReader::fill() {
   }
   size_t old = buffer.size();
   buffer.resize(old + kReadBytes);
-  // A signal that ends the run stops the wait for input.
-  ssize_t got = -1;
-  while (!interruptRequested()) {
-    got = ::read(fd, buffer.data() + old, kReadBytes);
-    if (got >= 0 || errno != EINTR) {
-      break;
-    }
-  }
+  ssize_t got;
+  do {
+    // A signal that ends the run stops the wait for input.
+    got = interruptRequested() ? -1 : ::read(fd, buffer.data() + old, kReadBytes);
+  } while (got < 0 && errno == EINTR && !interruptRequested());
   buffer.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
   if (got <= 0) {
     ended = true;
