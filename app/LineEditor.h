@@ -8,7 +8,7 @@
 
 // The editing logic of the terminal line editor, free of any terminal: bytes
 // become key presses, key presses change a line and its cursor. The terminal
-// side (app/TerminalInput) only reads bytes and draws what this holds.
+// side (app/Terminal) only reads bytes and draws what this holds.
 
 enum class Key {
   Text,  // the characters in KeyPress::text go in at the cursor
@@ -47,7 +47,11 @@ struct KeyPress {
 // which every byte but an end of line is text.
 class KeyDecoder {
  public:
-  void feed(std::string_view bytes) { pending.append(bytes); }
+  void feed(std::string_view bytes) {
+    pending.erase(0, at);
+    at = 0;
+    pending.append(bytes);
+  }
   // Takes the next key press into press. Returns false when no whole one is
   // left; with `final`, bytes that end inside an escape sequence are taken
   // as an Ignored press (a lone Escape key), so they never stall the line.

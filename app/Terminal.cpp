@@ -268,6 +268,10 @@ bool TerminalLines::nextLine(std::string& line) {
 
 bool TerminalLines::editLine(std::string& line) {
   std::cout.flush();
+  // Some messages do not end their line, and the prompt must not overwrite
+  // them: blanks up to the last column wrap onto a new row only when the
+  // cursor is not at the start of one, and CR goes back to that row's start.
+  write(std::string(terminalColumns(out) - 1, ' ') + "\r");
   setMode(&modes.editing);
   editor.reset();
   windowStart = 0;
