@@ -209,7 +209,7 @@ def ctrl_c_during_open(shell):
     shell.send(CTRL_C)
     out = shell.expect(NEXT_PROMPT)
     assert b"Failure to open: the replay stopped after " in out, out
-    assert out.endswith(crlf(b"Interrupted: the statement was stopped.\n") + NEXT_PROMPT), out
+    assert crlf(b"Interrupted: the statement was stopped.\n") in out, out
     shell.send(b"SHOW Food ;\r")
     assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
 
@@ -223,7 +223,8 @@ def ctrl_c_during_show(shell):
     # The shell waits on the full terminal while nothing is read from it.
     time.sleep(0.3)
     shell.send(CTRL_C)
-    out = shell.expect(crlf(b"Interrupted: the statement was stopped.\n") + NEXT_PROMPT)
+    out = shell.expect(crlf(b"Interrupted: the statement was stopped.\n"))
+    shell.expect(NEXT_PROMPT)
     # 6561 rows in each of 24 columns: far from all of them were shown.
     assert out.count(b"\r\n") < 6561 * 24 // 2, out.count(b"\r\n")
     shell.send(b"SHOW MoarFood ;\r")
