@@ -445,13 +445,16 @@ void LineEditor::complete(bool repeated, EditResult& result) {
   }
 }
 
+// Shows the newest entry before `limit` that holds the query, if any.
 void LineEditor::searchBackFrom(size_t limit) {
+  matched = false;
   for (size_t entry = limit; entry-- > 0;) {
     const size_t match = history[entry].find(query);
     if (match != std::string::npos) {
       searchAt = entry;
       line = history[entry];
       position = match;
+      matched = true;
       return;
     }
   }
@@ -470,6 +473,7 @@ EditResult LineEditor::applySearching(const KeyPress& press) {
       searchAt = history.size();
       line = lineBeforeSearch;
       position = positionBeforeSearch;
+      matched = true;
       if (!query.empty()) {
         searchBackFrom(history.size());
       }
@@ -579,6 +583,7 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
       break;
     case Key::Search:
       inSearch = true;
+      matched = true;
       query.clear();
       lineBeforeSearch = line;
       positionBeforeSearch = position;

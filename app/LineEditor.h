@@ -96,6 +96,8 @@ class LineEditor {
   size_t cursor() const { return position; }
   bool searching() const { return inSearch; }
   const std::string& searchQuery() const { return query; }
+  // Whether the search found the query (an empty one counts as found).
+  bool searchMatched() const { return matched; }
   // The candidates of the last Tab that had several.
   const std::vector<std::string>& candidates() const { return listed; }
 
@@ -112,7 +114,7 @@ class LineEditor {
   void erase(size_t from, size_t to);
   void recall(size_t entry);
   void complete(bool repeated, EditResult& result);
-  void searchBackFrom(size_t entry);
+  void searchBackFrom(size_t limit);
 
   std::function<std::vector<std::string>()> words;
   std::string line;
@@ -127,6 +129,7 @@ class LineEditor {
   size_t searchAt = 0;  // the history entry that matches, or history.size()
   std::string lineBeforeSearch;
   size_t positionBeforeSearch = 0;
+  bool matched = true;
 
   bool lastWasComplete = false;
   std::vector<std::string> listed;

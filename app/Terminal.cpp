@@ -154,7 +154,11 @@ void TerminalLines::write(std::string_view text) {
 void TerminalLines::draw() {
   const std::string& text = editor.text();
   const size_t cursor = editor.cursor();
-  std::string shown = editor.searching() ? "(search '" + editor.searchQuery() + "'): " : prompt;
+  std::string shown = prompt;
+  if (editor.searching()) {
+    shown =
+        (editor.searchMatched() ? "(search '" : "(failed search '") + editor.searchQuery() + "'): ";
+  }
   const size_t promptColumns = displayWidth(shown, 0, shown.size());
   const size_t columns = terminalColumns(out);
   // One column stays free for the cursor after the last character.

@@ -237,6 +237,28 @@ TEST(Completion, AsksForTheWordsAtEachTab) {
   EXPECT_EQ(editor.text(), "Zebra ");
 }
 
+TEST(Search, SaysWhetherTheQueryIsFound) {
+  LineEditor editor([] { return std::vector<std::string>{}; });
+  for (const char* line : {"SHOW Food ;", "x <- Food ;"}) {
+    editor.apply({Key::Text, line});
+    editor.apply({Key::Enter, {}});
+    editor.takeLine();
+  }
+  editor.apply({Key::Search, {}});
+  EXPECT_TRUE(editor.searching());
+  EXPECT_TRUE(editor.searchMatched());
+  editor.apply({Key::Text, "SHOW"});
+  EXPECT_TRUE(editor.searchMatched());
+  editor.apply({Key::Search, {}});  // no older match: the line found stays
+  EXPECT_FALSE(editor.searchMatched());
+  EXPECT_EQ(editor.text(), "SHOW Food ;");
+  editor.apply({Key::Text, "z"});
+  EXPECT_FALSE(editor.searchMatched());
+  EXPECT_EQ(editor.searchQuery(), "SHOWz");
+  editor.apply({Key::Backspace, {}});
+  EXPECT_TRUE(editor.searchMatched());
+}
+
 TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   KeyDecoder decoder;
   KeyPress press;
