@@ -56,6 +56,10 @@ struct KeyCase {
   Lines submitted = {};
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
 #define LEFT "\x1b[D"
 #define RIGHT "\x1b[C"
 #define UP "\x1b[A"
