@@ -35,10 +35,12 @@ TokenList withoutFirst(TokenList tokens) {
   return tokens;
 }
 
-// The lines of text as replayLines counts them.
-size_t lineCount(const std::string& text) {
-  size_t ends = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-  return ends + (!text.empty() && text.back() != '\n');
+// Says that the replay of text stopped before the line that begins at
+// `stoppedAt`, after `replayed` lines that ran completely.
+void reportStoppedReplay(const std::string& text, size_t stoppedAt, size_t replayed) {
+  size_t left = static_cast<size_t>(std::count(text.begin() + stoppedAt, text.end(), '\n'));
+  left += stoppedAt < text.size() && text.back() != '\n';
+  std::cout << kReplayStopped << replayed << " of " << replayed + left << " lines.\n";
 }
 
 // Calls parse for each line of text, as read line by line: a last line
@@ -55,7 +57,7 @@ void replayLines(const std::string& text, DBEngine& engine) {
     }
     parse(text.substr(start, end - start), engine);
     if (interruptRequested()) {
-      std::cout << kReplayStopped << replayed << " of " << lineCount(text) << kReplayStoppedEnd;
+      reportStoppedReplay(text, start, replayed);
       return;
     }
     ++replayed;

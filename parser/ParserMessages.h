@@ -45,13 +45,11 @@ inline constexpr const char* kOutOfMemory =
     "Failure: not enough memory to carry out the statement.\n";
 inline constexpr const char* kSaveFailed =
     "Failure to save: the database file could not be written.\n";
+// Followed by "N of M lines." and an end of line.
+inline constexpr const char* kReplayStopped = "Failure to open: the replay stopped after ";
 inline constexpr const char* kOpenFailed =
     "Failure to open: the database file could not be read.\n";
 inline constexpr const char* kOpenCycle =
     "Failure to open: the database file is already being replayed.\n";
 inline constexpr const char* kOpenTooDeep =
     "Failure to open: database files are nested too deeply.\n";
-// Followed by the lines replayed, " of ", the lines of the file and
-// kReplayStoppedEnd.
-inline constexpr const char* kReplayStopped = "Failure to open: the replay stopped after ";
-inline constexpr const char* kReplayStoppedEnd = " lines.\n";
