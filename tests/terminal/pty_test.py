@@ -39,14 +39,21 @@ TIMEOUT = 30
 class Shell:
     """The shell running in a pseudo-terminal of 80 columns."""
 
-    def __init__(self, binary, work):
+    def __init__(self, binary, work, job_control=False):
         self.work = work
         self.output = b""
         self.seen = 0
-        # Ctrl-C reaches the whole foreground group: sh, which runs no job
-        # control, catches it to live on, and the shell gets it as usual.
-        script = ('trap : INT; stty -g > before.txt; "$0"; echo $? > status.txt; '
-                  'stty -g > after.txt')
+        if job_control:
+            # The shell as a job of its own, as an interactive shell runs it:
+            # Ctrl-Z stops it, sh records the settings and brings it back.
+            script = ('set -m; stty -g > before.txt; "$0"; s=$?; '
+                      'if [ $s -eq 148 ]; then stty -g > stopped.txt; fg; s=$?; fi; '
+                      'echo $s > status.txt; stty -g > after.txt')
+        else:
+            # Ctrl-C reaches the whole foreground group: sh, which runs no
+            # job control, catches it to live on, and the shell gets it.
+            script = ('trap : INT; stty -g > before.txt; "$0"; echo $? > status.txt; '
+                      'stty -g > after.txt')
         pid, fd = pty.fork()
         if pid == 0:
             os.chdir(work)
@@ -59,8 +66,15 @@ class Shell:
 
     def signal_shell(self, signum):
         """Sends signum to the shell itself, the child of sh."""
+        os.kill(self.shell_pid(), signum)
+
+    def shell_pid(self):
         with open("/proc/%d/task/%d/children" % (self.pid, self.pid)) as f:
-            os.kill(int(f.read().split()[0]), signum)
+            return int(f.read().split()[0])
+
+    def settings_before(self):
+        with open(os.path.join(self.work, "before.txt")) as f:
+            return f.read().strip()
 
     def read_some(self, wait):
         ready, _, _ = select.select([self.fd], [], [], wait)
@@ -254,6 +268,36 @@ def ctrl_d(shell):
     return status, same
 
 
+def wide_characters(shell):
+    # Two columns each: after Left the cursor stands between them.
+    shell.send("日本".encode() + LEFT)
+    shell.expect(b"\r\x1b[23C")
+    shell.send(b"\x7f\x1b[3~")
+    shell.expect(PROMPT + b"\x1b[K")
+
+
+def resize_redraws(shell):
+    shell.send(b"SHOW Food ;")
+    shell.expect(b"SHOW Food ;")
+    fcntl.ioctl(shell.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 30, 0, 0))
+    # 30 columns leave 8 for the line after the prompt: it scrolls sideways.
+    shell.expect(b"\r" + PROMPT + b"W Food ;\x1b[K")
+    shell.send(b"\r")
+    assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
+
+
+def ctrl_z_suspends(shell):
+    shell.send(b"SHOW Fo")
+    shell.expect(b"SHOW Fo")
+    shell.send(b"\x1a")
+    # Brought back by sh's fg, the line is drawn again.
+    shell.expect(PROMPT + b"SHOW Fo\x1b[K")
+    with open(os.path.join(shell.work, "stopped.txt")) as f:
+        assert f.read().strip() == shell.settings_before(), "not restored while stopped"
+    shell.send(b"od ;\r")
+    assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
+
+
 def sigterm_while_editing(shell):
     shell.send(b"SHOW Fo")
     shell.expect(b"SHOW Fo")
@@ -285,6 +329,9 @@ SCENARIOS = [
     (exit_statement, 0),
     (status_one_exit, 1),
     (ctrl_d, 0),
+    (wide_characters, 0),
+    (resize_redraws, 0),
+    (ctrl_z_suspends, 0),
     # sh reports a child ended by signal N as status 128 + N.
     (sigterm_while_editing, 128 + signal.SIGTERM),
     (sighup_during_statement, 128 + signal.SIGHUP),
@@ -296,7 +343,7 @@ def main():
     failures = []
     for scenario, expected_status in SCENARIOS:
         with tempfile.TemporaryDirectory(prefix="dbms-pty-") as work:
-            shell = Shell(binary, work)
+            shell = Shell(binary, work, job_control=scenario is ctrl_z_suspends)
             try:
                 ended = scenario(shell)
                 if ended is None:
