@@ -149,21 +149,6 @@ class RowSet {
   size_t count = 0;
 };
 
-// Appends a copy of column to columns a row at a time, so that a copy of a
-// long column can be stopped. Returns false when it was.
-bool copyColumn(const Attribute& column, std::vector<Attribute>& columns) {
-  Attribute& to = columns.emplace_back(column.emptyCopy());
-  const int32_t rows = column.getSize();
-  to.reserveCells(static_cast<size_t>(rows));
-  for (int32_t row = 0; row < rows; ++row) {
-    if (interruptRequested()) {
-      return false;
-    }
-    to.addCell(column.cell(row));
-  }
-  return true;
-}
-
 }  // namespace
 
 Relation DBEngine::setUnion(Relation first, const Relation& second) const {
@@ -271,9 +256,12 @@ Relation DBEngine::projection(std::vector<std::string> names, const Relation& ta
       continue;
     }
     for (size_t position : found->second) {
-      if (!copyColumn(source[position], columns)) {
+      // A stop is looked for between columns: a column is copied whole, far
+      // faster than row by row.
+      if (interruptRequested()) {
         return Relation("TEMP");
       }
+      columns.push_back(source[position]);
     }
   }
   return Relation(table.getTableName() + " Projection", std::move(columns));
