@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "storage/Interrupt.h"
+
 bool LineReader::fill() {
   if (ended) {
     return false;
@@ -13,8 +15,9 @@ bool LineReader::fill() {
   output.flush();
   ssize_t got;
   do {
-    got = ::read(fd, buffer.data(), buffer.size());
-  } while (got < 0 && errno == EINTR);
+    // A signal that ends the run stops the wait for input.
+    got = interruptRequested() ? -1 : ::read(fd, buffer.data(), buffer.size());
+  } while (got < 0 && errno == EINTR && !interruptRequested());
   start = 0;
   end = got > 0 ? static_cast<size_t>(got) : 0;
   ended = got <= 0;
@@ -27,7 +30,11 @@ LineReader::Result LineReader::readLine(std::string& line) {
   bool lost = false;
   for (;;) {
     if (start == end && !fill()) {
-      return !begun ? Result::kEnd : lost ? Result::kLost : Result::kLine;
+      // A signal that ends the run leaves a line cut short unread.
+      if (!begun || interruptRequested()) {
+        return Result::kEnd;
+      }
+      return lost ? Result::kLost : Result::kLine;
     }
     const char* from = buffer.data() + start;
     const char* newline = static_cast<const char*>(std::memchr(from, '\n', end - start));

@@ -3,11 +3,14 @@
 
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/LineReader.h"
+#include "app/LineSource.h"
+#include "app/Signals.h"
+#include "app/Terminal.h"
 #include "parser/Exit.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
@@ -16,6 +19,19 @@
 namespace {
 
 constexpr const char* kPrompt = "Enter DBMS Commands: ";
+
+// What Tab completes at the terminal: the keywords of the statements and of
+// the expressions, and the names of the tables there are at that moment.
+std::vector<std::string> completionWords(const DBEngine& engine) {
+  std::vector<std::string> words = {"INSERT",  "CREATE",   "DELETE",  "UPDATE", "SHOW",    "EXIT",
+                                    "OPEN",    "SAVE",     "CLOSE",   "TABLE",  "INTO",    "VALUES",
+                                    "FROM",    "RELATION", "SET",     "WHERE",  "PRIMARY", "KEY",
+                                    "INTEGER", "VARCHAR",  "project", "select", "rename"};
+  for (std::string& name : engine.tableNames()) {
+    words.push_back(std::move(name));
+  }
+  return words;
+}
 
 Attribute sampleColumn(const char* name, bool key, std::vector<std::string> values) {
   Attribute column(name, "VARCHAR(20)", key);
@@ -46,23 +62,31 @@ int main() {
   // A file that outgrows the size limit fails its write instead of ending
   // the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The editor only where both ends are a terminal: a piped run reads and
+  // writes exactly as it always has.
+  const bool atTerminal =
+      ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && takeTerminal(STDIN_FILENO);
+  installSignalHandlers(atTerminal);
   DBEngine engine;
   buildSampleDatabase(engine);
   Relation food = engine.getTableFromName("Food");
   Relation moarFood = engine.getTableFromName("MoarFood");
   engine.crossProduct(food, moarFood).display();
 
-  LineReader input(STDIN_FILENO, std::cout);
+  std::unique_ptr<LineSource> input;
+  if (atTerminal) {
+    input = std::make_unique<TerminalLines>(STDIN_FILENO, STDOUT_FILENO, kPrompt,
+                                            [&engine] { return completionWords(engine); });
+  } else {
+    input = std::make_unique<PlainLines>(STDIN_FILENO, kPrompt);
+  }
   std::string line;
-  for (;;) {
-    std::cout << kPrompt;
-    LineReader::Result got = input.readLine(line);
-    if (got == LineReader::Result::kEnd) {
-      break;
-    }
-    if (got == LineReader::Result::kLost || !parse(std::move(line), engine)) {
+  while (input->nextLine(line)) {
+    if (!parse(std::move(line), engine)) {
       std::cout << kLineOutOfMemory;
     }
+    actOnPendingSignal();
   }
+  actOnPendingSignal();
   exitProcess(0);
 }

@@ -5,6 +5,7 @@
 #include "parser/Exit.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 
 namespace {
@@ -153,6 +154,9 @@ TokenList query(TokenList tokens, DBEngine& engine) {
   PRelation target(tokens.front());
   TokenCursor cursor(tokens, 2);
   Relation table = evaluate(cursor, engine);
+  if (interruptRequested()) {
+    return cursor.rest();  // a stopped evaluation is incomplete: store nothing
+  }
   table.setTableName(target.getName());
   engine.createTable(std::move(table));
   return cursor.rest();

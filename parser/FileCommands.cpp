@@ -11,6 +11,7 @@
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
 #include "storage/DatabaseFile.h"
+#include "storage/Interrupt.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ bool replayLine(std::string_view line, DBEngine& engine) {
 // Calls parse for each line of text, as read line by line: a last line
 // without an end of line counts, a final end of line starts no new line. A
 // line that cannot be taken in for want of memory stops the replay, since
-// what follows it may build on it.
+// what follows it may build on it. A stop asked for during a line ends the
+// replay after it, and that line counts as not replayed completely.
 void replayLines(const std::string& text, DBEngine& engine) {
   size_t start = 0;
   size_t replayed = 0;
@@ -73,7 +75,8 @@ void replayLines(const std::string& text, DBEngine& engine) {
     if (end == std::string::npos) {
       end = text.size();
     }
-    if (!replayLine(std::string_view(text).substr(start, end - start), engine)) {
+    if (!replayLine(std::string_view(text).substr(start, end - start), engine) ||
+        interruptRequested()) {
       reportStoppedReplay(text, start, replayed);
       return;
     }

@@ -6,6 +6,7 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 
 namespace {
@@ -68,6 +69,9 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
     std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
     listTypesAndExit(table);
   }
+  if (interruptRequested()) {
+    return cursor.rest();
+  }
   engine.insertValues(table.getTableName(), std::move(values));
   cursor.skip();
   return cursor.rest();
@@ -104,6 +108,9 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   }
   if (cursor.take("RELATION")) {
     Relation result = evaluate(cursor, engine);
+    if (interruptRequested()) {
+      return cursor.rest();  // a stopped evaluation is incomplete: store nothing
+    }
     engine.createTable(std::move(result));
     return cursor.rest();
   }

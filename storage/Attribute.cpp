@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 
 Attribute::Attribute(std::string name, std::string type, bool key)
@@ -35,6 +36,9 @@ void Attribute::display() const {
   std::ostream& out = std::cout;
   out << kColumnRule << name << '\n' << displayType() << "\n\n";
   for (const std::string& value : values) {
+    if (interruptRequested()) {
+      return;
+    }
     out << value << '\n';
   }
   out << kColumnRule;

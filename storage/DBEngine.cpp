@@ -55,6 +55,15 @@ void DBEngine::deleteRelation(const std::string& name) {
   tablesByName.erase(found);
 }
 
+std::vector<std::string> DBEngine::tableNames() const {
+  std::vector<std::string> names;
+  names.reserve(relations.size());
+  for (const Relation& table : relations) {
+    names.push_back(table.nameText());
+  }
+  return names;
+}
+
 const Relation* DBEngine::findTable(const std::string& name) const {
   auto found = tablesByName.find(name);
   return found == tablesByName.end() ? nullptr : &*found->second.front();

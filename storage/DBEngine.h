@@ -39,6 +39,8 @@ class DBEngine {
   void deleteRelation(const std::string& name);
 
   std::vector<Relation> getRelations() const { return {relations.begin(), relations.end()}; }
+  // The names of the tables, in catalog order, repeats included.
+  std::vector<std::string> tableNames() const;
   bool isRelation(const std::string& name) const { return findTable(name) != nullptr; }
   // The first table named `name`, or nullptr; writes nothing.
   const Relation* findTable(const std::string& name) const;

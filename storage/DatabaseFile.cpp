@@ -12,6 +12,7 @@
 
 #include "storage/Blanks.h"
 #include "storage/DBEngine.h"
+#include "storage/Interrupt.h"
 
 namespace {
 
@@ -228,6 +229,9 @@ bool DBEngine::save(std::string name) const {
   FileReplacer file(name + ".txt");
   // The last entry is the SAVE being carried out.
   for (size_t i = 0; i + 1 < commands.size(); ++i) {
+    if (interruptRequested()) {
+      return false;  // the temporary file goes, the old file stays
+    }
     std::string_view entry = commands[i];
     if (!isFileOrShowStatement(entry)) {
       file.write(entry);
@@ -240,6 +244,9 @@ bool DBEngine::save(std::string name) const {
 bool DBEngine::save() const {
   FileReplacer file("savefile.txt");
   for (size_t i = 0; i < commands.size(); ++i) {
+    if (interruptRequested()) {
+      return false;
+    }
     file.write(commands[i]);
     file.write("\n");
   }

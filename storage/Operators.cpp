@@ -13,6 +13,7 @@
 
 #include "storage/Condition.h"
 #include "storage/DBEngine.h"
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 
 namespace {
@@ -103,7 +104,7 @@ class RowSet {
     constexpr int32_t kBatch = 16;
     size_t hashes[kBatch];
     const int32_t total = rows.rowCount();
-    for (int32_t start = 0; start < total; start += kBatch) {
+    for (int32_t start = 0; start < total && !interruptRequested(); start += kBatch) {
       const int32_t n = std::min(kBatch, total - start);
       for (int32_t k = 0; k < n; ++k) {
         hashes[k] = rowHash(rows, start + k);
@@ -219,6 +220,9 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
     to.reserveCells(rows);
     for (int64_t k = 0; k < n; ++k) {
       for (int64_t l = 0; l < m; ++l) {
+        if (interruptRequested()) {
+          return Relation("TEMP");
+        }
         to.addCell(column.cell(static_cast<int32_t>(k)));
       }
     }
@@ -228,6 +232,9 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
     to.reserveCells(rows);
     for (int64_t k = 0; k < n; ++k) {
       for (int64_t l = 0; l < m; ++l) {
+        if (interruptRequested()) {
+          return Relation("TEMP");
+        }
         to.addCell(column.cell(static_cast<int32_t>(l)));
       }
     }
@@ -249,6 +256,11 @@ Relation DBEngine::projection(std::vector<std::string> names, const Relation& ta
       continue;
     }
     for (size_t position : found->second) {
+      // A stop is looked for between columns: a column is copied whole, far
+      // faster than row by row.
+      if (interruptRequested()) {
+        return Relation("TEMP");
+      }
       columns.push_back(source[position]);
     }
   }

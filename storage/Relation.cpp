@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 
 Relation::Relation(std::string tableName) : tableName(std::move(tableName)) {}
@@ -77,6 +78,9 @@ void Relation::display() const {
   std::ostream& out = std::cout;
   out << kTableRule << tableName << '\n';
   for (const Attribute& column : attributes) {
+    if (interruptRequested()) {
+      return;
+    }
     column.display();
   }
   out << kTableRule;
