@@ -309,24 +309,23 @@ def save_failures():
                 files={longest + b".txt": MAKE_M})
 
 
-def typed_line_out_of_memory():
-    # A typed line of 64 MB under a limit of 48 MB of address space: the line
-    # cannot be read, is dropped whole, and is neither run nor logged.
-    return Case("typed_line_too_long_for_memory",
-                b"x" * (64 << 20) + b" ;\n" + MAKE_M + SHOW_M + b"SAVE db ;\n",
+def typed_line_lost(name, megabytes, limit):
+    """A typed line too large for the memory there is: it is dropped whole,
+    neither run nor logged (SAVE shows that), and the shell goes on."""
+    return Case(name, b"x" * (megabytes << 20) + b" ;\n" + MAKE_M + SHOW_M + b"SAVE db ;\n",
                 PROMPT + LINE_OUT_OF_MEMORY + PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT
                 + echo(b"SAVE") + PROMPT,
-                files={"db.txt": MAKE_M}, memory_limit=48 << 20)
+                files={"db.txt": MAKE_M}, memory_limit=limit)
+
+
+def typed_line_out_of_memory():
+    # 64 MB under a limit of 48 MB of address space: the line cannot be read.
+    return typed_line_lost("typed_line_too_long_for_memory", 64, 48 << 20)
 
 
 def typed_line_cannot_be_logged():
-    # 60 MB fit in the line read (64 MB of room) but not once more in the
-    # log: the line is not run, and SAVE shows that it was not logged.
-    return Case("typed_line_that_cannot_be_logged",
-                b"x" * (60 << 20) + b" ;\n" + MAKE_M + SHOW_M + b"SAVE db ;\n",
-                PROMPT + LINE_OUT_OF_MEMORY + PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT
-                + echo(b"SAVE") + PROMPT,
-                files={"db.txt": MAKE_M}, memory_limit=115 << 20)
+    # 60 MB fit in the line read (64 MB of room) but not once more in the log.
+    return typed_line_lost("typed_line_that_cannot_be_logged", 60, 115 << 20)
 
 
 def open_stops_part_way():
