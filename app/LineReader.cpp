@@ -3,48 +3,64 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <new>
 
-namespace {
-constexpr size_t kReadBytes = 64 * 1024;
-}
+#include "storage/Interrupt.h"
 
 bool LineReader::fill() {
-  output.flush();
-  if (start > 0) {
-    buffer.erase(0, start);
-    start = 0;
+  if (ended) {
+    return false;
   }
-  size_t old = buffer.size();
-  buffer.resize(old + kReadBytes);
+  output.flush();
   ssize_t got;
   do {
-    got = ::read(fd, buffer.data() + old, kReadBytes);
-  } while (got < 0 && errno == EINTR);
-  buffer.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
-  if (got <= 0) {
-    ended = true;
-  }
+    // A signal that ends the run stops the wait for input.
+    got = interruptRequested() ? -1 : ::read(fd, buffer.data(), buffer.size());
+  } while (got < 0 && errno == EINTR && !interruptRequested());
+  start = 0;
+  end = got > 0 ? static_cast<size_t>(got) : 0;
+  ended = got <= 0;
   return got > 0;
 }
 
-bool LineReader::readLine(std::string_view& line) {
-  size_t searched = start;
+LineReader::Result LineReader::readLine(std::string_view& line) {
+  // Memory a very long line took is given back rather than kept for good.
+  if (joined.capacity() > 16 * buffer.size()) {
+    std::string().swap(joined);
+  }
+  joined.clear();
+  bool begun = false;
+  bool lost = false;
   for (;;) {
-    size_t end = buffer.find('\n', searched);
-    if (end != std::string::npos) {
-      line = std::string_view(buffer).substr(start, end - start);
-      start = end + 1;
-      return true;
-    }
-    size_t scanned = buffer.size() - start;
-    if (ended || !fill()) {
-      if (start < buffer.size()) {
-        line = std::string_view(buffer).substr(start);
-        start = buffer.size();
-        return true;
+    if (start == end && !fill()) {
+      // A signal that ends the run leaves a line cut short unread.
+      if (!begun || interruptRequested()) {
+        return Result::kEnd;
       }
-      return false;
+      line = joined;
+      return lost ? Result::kLost : Result::kLine;
     }
-    searched = start + scanned;
+    const char* from = buffer.data() + start;
+    const char* newline = static_cast<const char*>(std::memchr(from, '\n', end - start));
+    size_t length = newline != nullptr ? static_cast<size_t>(newline - from) : end - start;
+    start += length + (newline != nullptr);
+    if (newline != nullptr && !begun) {
+      line = std::string_view(from, length);  // the usual line: no copy
+      return Result::kLine;
+    }
+    if (!lost) {
+      try {
+        joined.append(from, length);
+      } catch (const std::bad_alloc&) {
+        lost = true;
+        std::string().swap(joined);
+      }
+    }
+    begun = true;
+    if (newline != nullptr) {
+      line = joined;
+      return lost ? Result::kLost : Result::kLine;
+    }
   }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,19 +11,30 @@
 // terminal while a piped script costs no flush per line.
 class LineReader {
  public:
+  enum class Result {
+    kLine,  // a line was read
+    kLost,  // a line too long for the memory there is: read past, dropped
+    kEnd,   // the end of input, or a read error
+  };
+
   LineReader(int fd, std::ostream& output) : fd(fd), output(output) {}
 
-  // The next line, without its "\n", into line: a view of the reader's own
-  // buffer, valid until the next call. A last line without "\n" counts.
-  // Returns false at the end of input or on a read error.
-  bool readLine(std::string_view& line);
+  // The next line, without its "\n", into line: a view valid until the next
+  // call, of the reader's own buffer where the line lies whole in it. A last
+  // line without "\n" counts. After kLost, reading goes on with the line
+  // after the lost one.
+  Result readLine(std::string_view& line);
 
  private:
   bool fill();
 
   int fd;
   std::ostream& output;
-  std::string buffer;
+  // Fixed, so that only the line itself asks for memory.
+  std::array<char, 64 * 1024> buffer;
+  // A line that spans more than one read, put together.
+  std::string joined;
   size_t start = 0;
+  size_t end = 0;
   bool ended = false;
 };

@@ -1,20 +1,39 @@
 // The program entry: the sample database, then the interactive loop.
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "app/LineReader.h"
+#include "app/LineSource.h"
+#include "app/Signals.h"
+#include "app/Terminal.h"
 #include "parser/Exit.h"
 #include "parser/Parser.h"
+#include "parser/ParserMessages.h"
 #include "storage/DBEngine.h"
 #include "storage/OutputBuffer.h"
 
 namespace {
 
-constexpr std::string_view kPrompt = "Enter DBMS Commands: ";
+constexpr const char* kPrompt = "Enter DBMS Commands: ";
+
+// What Tab completes at the terminal: the keywords of the statements and of
+// the expressions, and the names of the tables there are at that moment.
+std::vector<std::string> completionWords(const DBEngine& engine) {
+  std::vector<std::string> words = {"INSERT",  "CREATE",   "DELETE",  "UPDATE", "SHOW",    "EXIT",
+                                    "OPEN",    "SAVE",     "CLOSE",   "TABLE",  "INTO",    "VALUES",
+                                    "FROM",    "RELATION", "SET",     "WHERE",  "PRIMARY", "KEY",
+                                    "INTEGER", "VARCHAR",  "project", "select", "rename"};
+  for (std::string& name : engine.tableNames()) {
+    words.push_back(std::move(name));
+  }
+  return words;
+}
 
 Attribute sampleColumn(const char* name, bool key, std::vector<std::string> values) {
   Attribute column(name, "VARCHAR(20)", key);
@@ -43,20 +62,34 @@ void buildSampleDatabase(DBEngine& engine) {
 int main() {
   std::ios::sync_with_stdio(false);
   installOutputBuffer();
+  // A file that outgrows the size limit fails its write instead of ending
+  // the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The editor only where both ends are a terminal: a piped run reads and
+  // writes exactly as it always has.
+  const bool atTerminal =
+      ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && takeTerminal(STDIN_FILENO);
+  installSignalHandlers(atTerminal);
   DBEngine engine;
   buildSampleDatabase(engine);
   Relation food = engine.getTableFromName("Food");
   Relation moarFood = engine.getTableFromName("MoarFood");
   engine.crossProduct(food, moarFood).display();
 
-  LineReader input(STDIN_FILENO, std::cout);
-  std::string_view line;
-  for (;;) {
-    writeText(std::cout, kPrompt);
-    if (!input.readLine(line)) {
-      break;
-    }
-    parse(line, engine);
+  std::unique_ptr<LineSource> input;
+  if (atTerminal) {
+    input = std::make_unique<TerminalLines>(STDIN_FILENO, STDOUT_FILENO, kPrompt,
+                                            [&engine] { return completionWords(engine); });
+  } else {
+    input = std::make_unique<PlainLines>(STDIN_FILENO, kPrompt);
   }
+  std::string_view line;
+  while (input->nextLine(line)) {
+    if (!parse(line, engine)) {
+      std::cout << kLineOutOfMemory;
+    }
+    actOnPendingSignal();
+  }
+  actOnPendingSignal();
   exitProcess(0);
 }

@@ -3,10 +3,10 @@
 
     python3 bench/gen.py WORKLOAD N OUTDIR
 
-WORKLOAD is one of the names in WORKLOADS below. For each workload it writes
+WORKLOAD is one of the names in suite.py. For each workload it writes
 into OUTDIR:
 
-    WORKLOAD-N.dbms        the shell's script, piped to dbms and to the floor
+    WORKLOAD-N.dbms        the shell's script, piped to dbms, the limit, the floor
     WORKLOAD-N.check.dbms  the same followed by the statement whose output the
                            runner counts to check the result (or the same file)
     WORKLOAD-N.sql         the equivalent SQL for sqlite3, autocommit
@@ -25,10 +25,15 @@ import math
 import os
 import sys
 
+import suite
+
 CREATE_ONE = "CREATE TABLE {t} ( id INTEGER , name VARCHAR(20) ) ;"
+CLOSE = "CLOSE {t} ;"
 INSERT = 'INSERT INTO {t} VALUES FROM ( {i} , "name{i}" ) ;'
 SQL_CREATE = "CREATE TABLE {t} (id INTEGER, name VARCHAR(20));"
 SQL_INSERT = "INSERT INTO {t} VALUES ({i}, 'name{i}');"
+# SHOWs of the same table in the show5 workload.
+SHOWS = 5
 
 
 def shell_load(table, ids):
@@ -63,8 +68,10 @@ def nested_query(depth):
 
 def workload(name, n):
     """Returns (shell lines, shell check lines, sql lines, sql check lines,
-    expected) for one workload; expected tells the runner what to expect."""
-    expected = {"workload": name, "n": n}
+    expected) for one workload; expected tells the runner what to expect.
+    limit_check says how the limit's result is counted (None: the limit only
+    echoes this workload's statements, so it has no row)."""
+    expected = {"workload": name, "n": n, "limit_check": "show"}
     if name == "load":
         shell = list(shell_load("t", range(n)))
         sql = list(sql_load("t", range(n)))
@@ -84,6 +91,8 @@ def workload(name, n):
             shell.append("d <- a - b ;")
             sql.append("CREATE TABLE d AS SELECT * FROM a EXCEPT SELECT * FROM b;")
             rows, target = n // 2, "d"
+        if target is not None:
+            expected.update(limit_check=None)
         if target is None:
             shell_check = shell + ["SHOW a ;"]
             sql_check = sql + ["SELECT (SELECT count(*) FROM a) + (SELECT count(*) FROM b);"]
@@ -111,13 +120,39 @@ def workload(name, n):
         shell = list(shell_load("t", range(2))) + [nested_query(n)]
         # sqlite3 has no equivalent: it caps a compound SELECT at 500 terms
         # and an expression at 1000 levels.
-        expected.update(rows=2, depth=n, dbms_check="show", floor_rows=2, sql_check=None)
+        expected.update(
+            rows=2, depth=n, dbms_check="show", floor_rows=2, sql_check=None, limit_check=None
+        )
         return shell, shell + ["SHOW x ;"], None, None, expected
     if name == "show":
         shell = list(shell_load("t", range(n))) + ["SHOW t ;"]
         sql = list(sql_load("t", range(n))) + ["SELECT * FROM t;"]
         expected.update(rows=n, dbms_check="show", floor_rows=n, sql_check="lines")
         return shell, shell, sql, sql, expected
+    if name == "show5":
+        shell = list(shell_load("t", range(n))) + ["SHOW t ;"] * SHOWS
+        sql = list(sql_load("t", range(n))) + ["SELECT * FROM t;"] * SHOWS
+        expected.update(
+            rows=n, dbms_check="show", floor_rows=n, sql_check="lines", sql_rows=SHOWS * n
+        )
+        return shell, shell, sql, sql, expected
+    if name == "closes":
+        # N tables, then N CLOSEs in the order of creation; the check shows
+        # three of the closed names, none of which may still be a table.
+        names = ["t%d" % i for i in range(n)]
+        shell = [CREATE_ONE.format(t=t) for t in names] + [CLOSE.format(t=t) for t in names]
+        asked = sorted({names[0], names[n // 2], names[-1]}, key=names.index)
+        check = shell + ["SHOW %s ;" % t for t in asked]
+        expected.update(
+            rows=0,
+            dbms_check="absent",
+            asked=asked,
+            floor_rows=0,
+            sql_check=None,
+            limit_check="lines",
+            check_lines=len(check),
+        )
+        return shell, check, None, None, expected
     if name == "save":
         shell = list(shell_load("t", range(n))) + ["SAVE s-%d ;" % n]
         sql = list(sql_load("t", range(n))) + [".once s-%d.dump.sql" % n, ".dump"]
@@ -129,18 +164,21 @@ def workload(name, n):
             floor_rows=n,
             sql_check="dumpfile",
             sql_file="s-%d.dump.sql" % n,
+            limit_check=None,
         )
         return shell, shell, sql, sql, expected
     if name == "open":
         shell = ["OPEN s-%d ;" % n]
-        expected.update(rows=n, dbms_check="show", floor_rows=n, sql_check="count")
+        expected.update(
+            rows=n, dbms_check="show", floor_rows=n, sql_check="count", limit_check=None
+        )
         sql = [".read s-%d.sql" % n]
         sql_check = sql + ["SELECT count(*) FROM t;"]
         return shell, shell + ["SHOW t ;"], sql, sql_check, expected
     raise ValueError("unknown workload " + name)
 
 
-WORKLOADS = ["load", "load2", "union", "diff", "cross", "nested", "show", "save", "open"]
+WORKLOADS = suite.ORDER
 
 
 def write_lines(path, lines):

@@ -3,7 +3,8 @@
 #   bash bench/run.sh            sizes 10k, 100k and 1M
 #   bash bench/run.sh --quick    sizes 10k and 100k, fewer runs
 # Installs what is missing (Debian packages), builds Release into
-# build-bench/, and writes bench/results.md and bench/results.png.
+# build-bench/ (the limit is compiled by runner.py from ../shared/bench/limit.cpp,
+# or from $DBMS_BENCH_LIMIT), and writes bench/results.md and bench/results.png.
 # Extra arguments go to runner.py (e.g. --only load,show --no-micro).
 set -euo pipefail
 
@@ -19,6 +20,7 @@ command -v gnuplot >/dev/null || need+=(gnuplot-nox)
 [ -x /usr/bin/time ] || need+=(time)
 command -v strace >/dev/null || need+=(strace)
 command -v cmake >/dev/null || need+=(cmake)
+command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 if [ ${#need[@]} -gt 0 ]; then
   sudo=""
@@ -29,7 +31,9 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DDBMS_BUILD_TESTS=OFF -DDBMS_BUILD_BENCHMARKS=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target dbms floor micro 2>/dev/null ||
-  cmake --build "$build" -j "$(nproc)" --target dbms floor
+# The machine is shared: six build jobs unless DBMS_BENCH_JOBS says otherwise.
+jobs="${DBMS_BENCH_JOBS:-6}"
+cmake --build "$build" -j "$jobs" --target dbms floor micro 2>/dev/null ||
+  cmake --build "$build" -j "$jobs" --target dbms floor
 
 exec python3 "$here/runner.py" --build "$build" --work "$work" --out "$here" "$@"

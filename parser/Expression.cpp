@@ -7,6 +7,7 @@
 #include "parser/Exit.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 
 namespace {
@@ -164,6 +165,9 @@ TokenList query(TokenList tokens, DBEngine& engine) {
   PRelation target{std::string(tokens.front())};
   TokenCursor cursor(tokens, 2);
   Relation table = evaluate(cursor, engine);
+  if (interruptRequested()) {
+    return cursor.rest();  // a stopped evaluation is incomplete: store nothing
+  }
   table.setTableName(target.getName());
   engine.createTable(std::move(table));
   return cursor.rest();

@@ -1,6 +1,8 @@
 // SHOW, SAVE, OPEN and CLOSE.
 #include <algorithm>
 #include <iostream>
+#include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
 #include "storage/DatabaseFile.h"
+#include "storage/Interrupt.h"
 
 namespace {
 
@@ -34,16 +37,50 @@ TokenList withoutFirst(TokenList tokens) {
   return tokens;
 }
 
+bool isBeingReplayed(const FileIdentity& file) {
+  const std::vector<FileIdentity>& replaying = filesBeingReplayed();
+  return std::find(replaying.begin(), replaying.end(), file) != replaying.end();
+}
+
+// Says that the replay of text stopped before the line that begins at
+// `stoppedAt`, after `replayed` lines that ran completely.
+void reportStoppedReplay(const std::string& text, size_t stoppedAt, size_t replayed) {
+  size_t left = static_cast<size_t>(std::count(text.begin() + stoppedAt, text.end(), '\n'));
+  left += stoppedAt < text.size() && text.back() != '\n';
+  std::cout << kReplayStopped << replayed << " of " << replayed + left << " lines.\n";
+}
+
+// Parses one line of a file. Returns false when there is no memory to take
+// it in.
+bool replayLine(std::string_view line, DBEngine& engine) {
+  std::string copy;
+  try {
+    copy.assign(line);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return parse(std::move(copy), engine);
+}
+
 // Calls parse for each line of text, as read line by line: a last line
-// without an end of line counts, a final end of line starts no new line.
+// without an end of line counts, a final end of line starts no new line. A
+// line that cannot be taken in for want of memory stops the replay, since
+// what follows it may build on it. A stop asked for during a line ends the
+// replay after it, and that line counts as not replayed completely.
 void replayLines(const std::string& text, DBEngine& engine) {
   size_t start = 0;
+  size_t replayed = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) {
       end = text.size();
     }
-    parse(std::string_view(text).substr(start, end - start), engine);
+    if (!replayLine(std::string_view(text).substr(start, end - start), engine) ||
+        interruptRequested()) {
+      reportStoppedReplay(text, start, replayed);
+      return;
+    }
+    ++replayed;
     start = end + 1;
   }
 }
@@ -64,7 +101,15 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 2) {
     std::cout << kSyntaxError;
   }
-  if (!engine.save(std::string(tokens.front()))) {
+  // Replacing a file under its own replay would cut it down to the lines
+  // replayed so far.
+  FileIdentity file;
+  if (!filesBeingReplayed().empty() && identifyFile(std::string(tokens.front()) + ".txt", file) &&
+      isBeingReplayed(file)) {
+    std::cout << kSaveReplaying;
+  } else if (!engine.save(std::string(tokens.front()))) {
+    // Said aloud: after a silent failure the user would end the run believing
+    // the tables safe in the file.
     std::cout << kSaveFailed;
   }
   return withoutFirst(std::move(tokens));
@@ -76,16 +121,17 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   }
   std::string text;
   FileIdentity file;
+  // Said aloud: replaying nothing in silence looks like an empty database, and
+  // a SAVE after it would replace the file that could not be read.
   if (!readWholeFile(std::string(tokens.front()) + ".txt", text, file)) {
     std::cout << kOpenFailed;
     return tokens;
   }
-  std::vector<FileIdentity>& replaying = filesBeingReplayed();
-  if (std::find(replaying.begin(), replaying.end(), file) != replaying.end()) {
+  if (isBeingReplayed(file)) {
     std::cout << kOpenCycle;
     return tokens;
   }
-  if (replaying.size() >= kMaxOpenDepth) {
+  if (filesBeingReplayed().size() >= kMaxOpenDepth) {
     std::cout << kOpenTooDeep;
     return tokens;
   }

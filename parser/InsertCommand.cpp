@@ -8,6 +8,7 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 
 namespace {
@@ -70,6 +71,9 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
     std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
     listTypesAndExit(table);
   }
+  if (interruptRequested()) {
+    return cursor.rest();
+  }
   engine.insertKeptValues(table.nameText(), values);
   cursor.skip();
   return cursor.rest();
@@ -103,6 +107,9 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   }
   if (cursor.take("RELATION")) {
     Relation result = evaluate(cursor, engine);
+    if (interruptRequested()) {
+      return cursor.rest();  // a stopped evaluation is incomplete: store nothing
+    }
     engine.createTable(std::move(result));
     return cursor.rest();
   }

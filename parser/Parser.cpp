@@ -145,11 +145,16 @@ TokenList tokenize(std::string_view line, TokenList spare) {
   return tokens;
 }
 
-void parse(std::string_view line, DBEngine& engine) {
+bool parse(std::string_view line, DBEngine& engine) {
   // The list of the line before, whose storage serves this one. A line that
   // OPEN replays finds it taken and makes its own.
   static TokenList spare;
-  std::string_view logged = engine.storeCommands(line);
+  std::string_view logged;
+  try {
+    logged = engine.storeCommands(line);
+  } catch (const std::bad_alloc&) {
+    return false;  // the log must hold every line that ran
+  }
   try {
     spare = par_line(tokenize(logged, std::move(spare)), engine);
   } catch (const std::bad_alloc&) {
@@ -157,6 +162,7 @@ void parse(std::string_view line, DBEngine& engine) {
     // product, say) fails alone; tables it was building are dropped.
     std::cout << kOutOfMemory;
   }
+  return true;
 }
 
 TokenList par_line(TokenList tokens, DBEngine& engine) {

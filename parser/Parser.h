@@ -14,8 +14,10 @@
 TokenList tokenize(std::string_view line, TokenList spare = {});
 
 // Logs line in the engine's command log, then dispatches the tokens of the
-// logged copy. Typed and replayed lines alike come through here.
-void parse(std::string_view line, DBEngine& engine);
+// logged copy. Typed and replayed lines alike come through here. Returns
+// false, having run and printed nothing, when there is no memory to log the
+// line.
+bool parse(std::string_view line, DBEngine& engine);
 
 // Dispatches one statement: a command by its keyword, or a query by its
 // second token "<-". May end the process (EXIT, or an invalid statement).

@@ -43,8 +43,14 @@ inline constexpr const char* kTooFewValues =
 
 inline constexpr const char* kOutOfMemory =
     "Failure: not enough memory to carry out the statement.\n";
+inline constexpr const char* kLineOutOfMemory =
+    "Failure: not enough memory to read the line; it was not run.\n";
 inline constexpr const char* kSaveFailed =
     "Failure to save: the database file could not be written.\n";
+inline constexpr const char* kSaveReplaying =
+    "Failure to save: the database file is being replayed.\n";
+// Followed by "N of M lines." and an end of line.
+inline constexpr const char* kReplayStopped = "Failure to open: the replay stopped after ";
 inline constexpr const char* kOpenFailed =
     "Failure to open: the database file could not be read.\n";
 inline constexpr const char* kOpenCycle =

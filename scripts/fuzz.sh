@@ -37,7 +37,7 @@ trap 'rm -rf "$scratch"' EXIT
 # An input that runs longer than 5 s counts as a hang; a seed that does (a
 # large end-to-end case, slow under the sanitizers) is only left out, since
 # the end-to-end suite runs it anyway.
-args=(-i tests/fuzz/corpus -o "$out" -x tests/fuzz/dbms.dict -t 5000+ -m none)
+args=(-i tests/fuzz/corpus -o "$out" -x tests/fuzz/dbms.dict -t 5000 -m none)
 ((seconds > 0)) && args+=(-V "$seconds")
 [[ -n "$seed" ]] && args+=(-s "$seed")
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 needed=()
 for pkg in cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev clang-format python3 \
-  clang libclang-rt-14-dev afl++; do
+  clang libclang-rt-14-dev afl++ flake8 dpkg-dev lintian; do
   dpkg -s "$pkg" >/dev/null 2>&1 || needed+=("$pkg")
 done
 command -v python3 >/dev/null 2>&1 || needed+=(python3)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 #include "storage/OutputBuffer.h"
 #include "storage/TextArena.h"
@@ -46,6 +47,10 @@ void Attribute::display() const {
   char block[kBlockBytes];
   size_t used = 0;
   for (std::string_view value : values) {
+    if (interruptRequested()) {
+      writeText(out, std::string_view(block, used));
+      return;
+    }
     if (value.size() >= kBlockBytes - used) {
       writeText(out, std::string_view(block, used));
       used = 0;

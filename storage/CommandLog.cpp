@@ -2,8 +2,24 @@
 
 #include "storage/TextArena.h"
 
+namespace {
+
+// Makes sure one more element fits without allocating, growing geometrically.
+template <typename T>
+void reserveOneMore(std::vector<T>& list) {
+  if (list.size() == list.capacity()) {
+    list.reserve(list.empty() ? 16 : 2 * list.capacity());
+  }
+}
+
+}  // namespace
+
 std::string_view CommandLog::append(std::string_view line) {
   static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
+  // Room for the entry first, so that a line for which memory runs out
+  // leaves no entry behind.
+  reserveOneMore(entries);
+  reserveOneMore(outsized);
   std::string_view kept = keepText(line);
   const uint64_t address = reinterpret_cast<uintptr_t>(kept.data());
   if (kept.size() < kOutsize && address <= kAddressMask) {

@@ -11,7 +11,8 @@
 // it stay valid for good.
 class CommandLog {
  public:
-  // Appends a copy of line as the newest entry and returns the entry.
+  // Appends a copy of line as the newest entry and returns the entry. When
+  // memory runs out it throws std::bad_alloc and the log stays as it was.
   std::string_view append(std::string_view line);
   size_t size() const { return entries.size(); }
   bool empty() const { return entries.empty(); }

@@ -1,21 +1,10 @@
 #include "storage/DBEngine.h"
 
-#include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "storage/Messages.h"
 #include "storage/TextArena.h"
-
-void DBEngine::indexTable(size_t position) {
-  positionsByName[relations[position].getTableName()].push_back(position);
-}
-
-void DBEngine::rebuildIndex() {
-  positionsByName.clear();
-  for (size_t i = 0; i < relations.size(); ++i) {
-    indexTable(i);
-  }
-}
 
 void DBEngine::createTable(std::string name) {
   createTable(Relation(std::move(name)));
@@ -27,7 +16,17 @@ void DBEngine::createTable(std::string name, std::vector<Attribute> attributes) 
 
 void DBEngine::createTable(Relation table) {
   relations.push_back(std::move(table));
-  indexTable(relations.size() - 1);
+  try {
+    tablesByName[relations.back().nameText()].push_back(std::prev(relations.end()));
+  } catch (...) {
+    // Out of memory: no trace of the table, nor an empty entry in the index.
+    auto entry = tablesByName.find(relations.back().nameText());
+    if (entry != tablesByName.end() && entry->second.empty()) {
+      tablesByName.erase(entry);
+    }
+    relations.pop_back();
+    throw;
+  }
 }
 
 void DBEngine::insertValues(const std::string& name, const std::vector<std::string>& values) {
@@ -36,26 +35,38 @@ void DBEngine::insertValues(const std::string& name, const std::vector<std::stri
 
 void DBEngine::insertKeptValues(const std::string& name,
                                 const std::vector<std::string_view>& keptValues) {
-  auto found = positionsByName.find(name);
-  if (found == positionsByName.end()) {
+  auto found = tablesByName.find(name);
+  if (found == tablesByName.end()) {
     return;
   }
-  for (size_t position : found->second) {
-    relations[position].insertKeptTuple(keptValues);
+  for (Catalog::iterator table : found->second) {
+    table->insertKeptTuple(keptValues);
   }
 }
 
 void DBEngine::deleteRelation(const std::string& name) {
-  if (positionsByName.find(name) == positionsByName.end()) {
+  auto found = tablesByName.find(name);
+  if (found == tablesByName.end()) {
     return;
   }
-  std::erase_if(relations, [&](const Relation& table) { return table.nameText() == name; });
-  rebuildIndex();
+  for (Catalog::iterator table : found->second) {
+    relations.erase(table);
+  }
+  tablesByName.erase(found);
+}
+
+std::vector<std::string> DBEngine::tableNames() const {
+  std::vector<std::string> names;
+  names.reserve(relations.size());
+  for (const Relation& table : relations) {
+    names.push_back(table.nameText());
+  }
+  return names;
 }
 
 const Relation* DBEngine::findTable(const std::string& name) const {
-  auto found = positionsByName.find(name);
-  return found == positionsByName.end() ? nullptr : &relations[found->second.front()];
+  auto found = tablesByName.find(name);
+  return found == tablesByName.end() ? nullptr : &*found->second.front();
 }
 
 Relation& DBEngine::getTableFromName(const std::string& name) {

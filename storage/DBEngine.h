@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,8 +16,14 @@
 class DBEngine {
  public:
   DBEngine() = default;
+  // The name index refers into the catalog: an engine moves, it is not copied.
+  DBEngine(DBEngine&&) = default;
+  DBEngine& operator=(DBEngine&&) = default;
+  DBEngine(const DBEngine&) = delete;
+  DBEngine& operator=(const DBEngine&) = delete;
 
-  // Each appends a new table; none looks at the names already present.
+  // Each appends a new table; none looks at the names already present. When
+  // memory runs out the catalog is left as it was.
   void createTable(std::string name);
   void createTable(std::string name, std::vector<Attribute> attributes);
   void createTable(Relation table);
@@ -31,10 +38,13 @@ class DBEngine {
   // which stays valid for the rest of the process (storage/TextArena.h).
   std::string_view storeCommands(std::string_view line) { return commands.append(line); }
   const CommandLog& commandLog() const { return commands; }
-  // Removes every table named `name`; the rest keep their order.
+  // Removes every table named `name`; the rest keep their order. Costs time
+  // in proportion to the tables of that name, not to the catalog.
   void deleteRelation(const std::string& name);
 
-  std::vector<Relation> getRelations() const { return relations; }
+  std::vector<Relation> getRelations() const { return {relations.begin(), relations.end()}; }
+  // The names of the tables, in catalog order, repeats included.
+  std::vector<std::string> tableNames() const;
   bool isRelation(const std::string& name) const { return findTable(name) != nullptr; }
   // The first table named `name`, or nullptr; writes nothing.
   const Relation* findTable(const std::string& name) const;
@@ -61,12 +71,12 @@ class DBEngine {
   [[nodiscard]] bool save() const;
 
  private:
-  void indexTable(size_t position);
-  void rebuildIndex();
+  using Catalog = std::list<Relation>;
 
-  std::vector<Relation> relations;
+  // A list, so that removing a table moves no other and the index stays valid.
+  Catalog relations;
   CommandLog commands;
-  // Positions in `relations` of the tables of each name, in catalog order.
-  std::unordered_map<std::string, std::vector<size_t>> positionsByName;
+  // The tables of each name, in catalog order.
+  std::unordered_map<std::string, std::vector<Catalog::iterator>> tablesByName;
   Relation missingTable{"TEMP"};
 };

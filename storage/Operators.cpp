@@ -12,6 +12,7 @@
 
 #include "storage/Condition.h"
 #include "storage/DBEngine.h"
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 #include "storage/RowSet.h"
 
@@ -100,6 +101,9 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
     Attribute& to = columns.emplace_back(column.emptyCopy());
     to.reserveCells(rows);
     for (int64_t k = 0; k < n; ++k) {
+      if (interruptRequested()) {
+        return Relation("TEMP");
+      }
       for (int64_t l = 0; l < m; ++l) {
         to.addKeptCell(column.cell(static_cast<int32_t>(k)));
       }
@@ -109,6 +113,9 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
     Attribute& to = columns.emplace_back(column.emptyCopy());
     to.reserveCells(rows);
     for (int64_t k = 0; k < n; ++k) {
+      if (interruptRequested()) {
+        return Relation("TEMP");
+      }
       for (int64_t l = 0; l < m; ++l) {
         to.addKeptCell(column.cell(static_cast<int32_t>(l)));
       }
@@ -131,6 +138,11 @@ Relation DBEngine::projection(std::vector<std::string> names, const Relation& ta
       continue;
     }
     for (size_t position : found->second) {
+      // A stop is looked for between columns: a column is copied whole, far
+      // faster than row by row.
+      if (interruptRequested()) {
+        return Relation("TEMP");
+      }
       columns.push_back(source[position]);
     }
   }

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "storage/Interrupt.h"
 #include "storage/Messages.h"
 #include "storage/TextArena.h"
 
@@ -78,6 +79,9 @@ void Relation::display() const {
   std::ostream& out = std::cout;
   out << kTableRule << tableName << '\n';
   for (const Attribute& column : attributes) {
+    if (interruptRequested()) {
+      return;
+    }
     column.display();
   }
   out << kTableRule;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "storage/Interrupt.h"
 #include "storage/Relation.h"
 
 // Operands of at most this many rows each are compared row by row by union
@@ -46,7 +47,7 @@ class RowSet {
     constexpr int32_t kBatch = 16;
     size_t hashes[kBatch];
     const int32_t total = rows.rowCount();
-    for (int32_t start = 0; start < total; start += kBatch) {
+    for (int32_t start = 0; start < total && !interruptRequested(); start += kBatch) {
       const int32_t n = std::min(kBatch, total - start);
       for (int32_t k = 0; k < n; ++k) {
         hashes[k] = rowHash(rows, start + k);

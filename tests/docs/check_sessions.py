@@ -25,6 +25,9 @@ the start-up output before the first prompt; any other block shows it.
 Words after "dbms" in the info string:
 
     status=N     the exit status (0 otherwise)
+    uses=NAME    the session starts with the file NAME in its directory, as
+                 the file block NAME of an earlier session shows it (a
+                 later run that opens what an earlier one saved)
 
 A block fenced as ```file NAME holds the exact text that the session before
 it leaves in the file NAME. A block fenced as ```dbms-input holds the lines
@@ -33,10 +36,14 @@ lines.
 
 Each session runs in a fresh temporary directory that holds a copy of every
 *.txt file of EXAMPLES_DIR, so 'OPEN library ;' finds examples/library.txt.
+Afterwards the directory must hold those copies and the files of the
+session's file blocks, nothing else (tests/shell_session.py).
 
 In a man page (a document ending in ".1") a session is the text between .EX
 and .EE after a line '.\\" dbms-session'; roff escapes are undone and the
-ends of lines are compared without trailing blanks, which roff drops.
+ends of lines are compared without trailing blanks, which roff drops. The
+text between .EX and .EE after a line '.\\" dbms-file NAME' is the file NAME
+that the session before it leaves.
 
 --all-examples (before BINARY) also requires every example file to be opened
 by a typed 'OPEN name ;' in some session, so that none goes unchecked.
@@ -49,10 +56,11 @@ import difflib
 import glob
 import os
 import re
-import shutil
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import shell_session  # noqa: E402
 
 PROMPT = "Enter DBMS Commands: "
 FENCE = re.compile(r"^(`{3,})(.*)$")
@@ -64,6 +72,7 @@ class Session:
         self.text = text
         self.status = status
         self.files = {}
+        self.uses = {}  # files there beforehand: name -> text
         self.loose = False
         self.copy_of_input = None
 
@@ -72,6 +81,7 @@ def markdown_sessions(path):
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     sessions = []
+    written = {}  # the file blocks so far: name -> text
     pending_input = None
     i = 0
     while i < len(lines):
@@ -90,13 +100,17 @@ def markdown_sessions(path):
         where = f"{path}:{start}"
         i += 1
         if info and info[0] == "dbms":
-            status = 0
+            session = Session(where, body)
             for word in info[1:]:
                 key, _, value = word.partition("=")
-                if key != "status":
-                    sys.exit(f"{where}: unknown word {word!r} after dbms")
-                status = int(value)
-            sessions.append(Session(where, body, status))
+                if key == "status":
+                    session.status = int(value)
+                elif key == "uses" and value in written:
+                    session.uses[value] = written[value]
+                else:
+                    sys.exit(f"{where}: unknown word {word!r} after dbms, or no earlier "
+                             "file block of that name")
+            sessions.append(session)
             sessions[-1].copy_of_input, pending_input = pending_input, None
         elif info and info[0] == "dbms-input":
             pending_input = body
@@ -104,6 +118,7 @@ def markdown_sessions(path):
             if not sessions or len(info) != 2:
                 sys.exit(f"{where}: a file block follows its session and names one file")
             sessions[-1].files[info[1]] = body
+            written[info[1]] = body
     return sessions
 
 
@@ -118,11 +133,17 @@ def man_sessions(path):
         lines = f.read().split("\n")
     sessions = []
     for n, line in enumerate(lines):
-        if line.strip() != '.\\" dbms-session':
+        words = line.split()
+        if words[:2] not in ([".\\\"", "dbms-session"], [".\\\"", "dbms-file"]):
             continue
         start = lines.index(".EX", n) + 1
         end = lines.index(".EE", start)
-        body = "".join(unroff(l) + "\n" for l in lines[start:end])
+        body = "".join(unroff(text) + "\n" for text in lines[start:end])
+        if words[1] == "dbms-file":
+            if not sessions or len(words) != 3:
+                sys.exit(f"{path}:{n + 1}: a file block follows its session and names one file")
+            sessions[-1].files[words[2]] = body
+            continue
         session = Session(f"{path}:{start + 1}", body)
         session.loose = True
         sessions.append(session)
@@ -156,12 +177,19 @@ def transcript(output, typed):
     return result
 
 
-def run(binary, examples, typed, workdir):
+def examples_of(examples):
+    """The example database files, as fixtures for a session's directory."""
+    fixtures = {}
     for path in glob.glob(os.path.join(examples, "*.txt")):
-        shutil.copy(path, workdir)
+        with open(path, "rb") as f:
+            fixtures[os.path.basename(path)] = f.read()
+    return fixtures
+
+
+def run(binary, fixtures, typed, workdir):
+    shell_session.put_fixtures(workdir, fixtures)
     stdin = "".join(line + "\n" for line in typed).encode()
-    done = subprocess.run([binary], input=stdin, cwd=workdir, capture_output=True, timeout=120)
-    return done.stdout.decode("utf-8", "backslashreplace"), done.stderr, done.returncode
+    return shell_session.run(binary, stdin, workdir, 120)
 
 
 def check(binary, examples, session):
@@ -169,16 +197,20 @@ def check(binary, examples, session):
     failures = []
     if session.copy_of_input is not None and session.copy_of_input.splitlines() != typed:
         failures.append("the lines given to copy are not the lines typed in the session")
+    fixtures = examples_of(examples)
+    fixtures.update({name: text.encode() for name, text in session.uses.items()})
     with tempfile.TemporaryDirectory(prefix="dbms-docs-") as work:
-        out, err, status = run(binary, examples, typed, work)
-        actual = transcript(out, typed)
+        done = run(binary, fixtures, typed, work)
+        if done is None:
+            return failures + ["no end after 120 s"]
+        actual = transcript(done.stdout.decode("utf-8", "backslashreplace"), typed)
         if session.text.startswith(PROMPT):
             first = actual.find(PROMPT)
             actual = actual[first:] if first >= 0 else actual
         expected = session.text
         if session.loose:
-            actual = "\n".join(l.rstrip() for l in actual.split("\n"))
-            expected = "\n".join(l.rstrip() for l in expected.split("\n"))
+            actual = "\n".join(line.rstrip() for line in actual.split("\n"))
+            expected = "\n".join(line.rstrip() for line in expected.split("\n"))
         if not actual.endswith("\n"):
             actual += "\n"  # the block's closing fence starts a line of its own
         elif not session.loose and ("\n" + expected).endswith("\n" + PROMPT + "\n"):
@@ -188,21 +220,9 @@ def check(binary, examples, session):
             diff = difflib.unified_diff(expected.splitlines(True), actual.splitlines(True),
                                         "documented", "actual")
             failures.append("output differs:\n" + "".join(diff))
-        if err:
-            failures.append("standard error is not empty: " + err.decode(errors="replace"))
-        if status != session.status:
-            failures.append(f"exit status {status}, documented {session.status}")
-        for name, text in session.files.items():
-            path = os.path.join(work, name)
-            if not os.path.isfile(path):
-                failures.append(f"file {name} was not written")
-                continue
-            with open(path, encoding="utf-8") as f:
-                written = f.read()
-            if written != text:
-                diff = difflib.unified_diff(text.splitlines(True), written.splitlines(True),
-                                            "documented " + name, "actual " + name)
-                failures.append(f"file {name} differs:\n" + "".join(diff))
+        failures += shell_session.check_end(done, session.status)
+        files = {name: text.encode() for name, text in session.files.items()}
+        failures += shell_session.check_files(work, fixtures, files)
     return failures
 
 
@@ -211,9 +231,9 @@ def main():
         binary, examples = os.path.abspath(sys.argv[2]), sys.argv[3]
         typed = sys.stdin.read().splitlines()
         with tempfile.TemporaryDirectory(prefix="dbms-docs-") as work:
-            out, _, status = run(binary, examples, typed, work)
-            sys.stdout.write(transcript(out, typed))
-            sys.stdout.write(f"\n[status {status}; files: {sorted(os.listdir(work))}]\n")
+            done = run(binary, examples_of(examples), typed, work)
+            sys.stdout.write(transcript(done.stdout.decode("utf-8", "backslashreplace"), typed))
+            sys.stdout.write(f"\n[status {done.returncode}; files: {sorted(os.listdir(work))}]\n")
         return
     args = sys.argv[1:]
     all_examples = args[0] == "--all-examples"

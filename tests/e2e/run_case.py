@@ -18,14 +18,11 @@ sections keep every end of line they hold; add "noeol" after the header
 must hold exactly the fixtures and the expected files, nothing else.
 """
 
-import difflib
 import os
-import subprocess
 import sys
-import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-STARTUP_FILE = os.path.join(HERE, "startup.txt")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import shell_session  # noqa: E402
 
 
 def parse_case(path):
@@ -49,33 +46,26 @@ def parse_case(path):
     return sections
 
 
-def show(data):
-    return data.decode("utf-8", "backslashreplace").splitlines(keepends=True)
-
-
 def main():
     binary, case_path = sys.argv[1], sys.argv[2]
     sections = parse_case(case_path)
-    with open(STARTUP_FILE, "rb") as f:
-        startup = f.read()
     stdin = b""
     expected_out = None
     expected_status = 0
     fixtures = {}
-    fixture_dirs = []
     expected_files = {}
     for s in sections:
         kind, args, text = s["kind"], s["args"], s["text"]
         if kind == "input":
             stdin = text
         elif kind == "output":
-            expected_out = startup + text
+            expected_out = shell_session.STARTUP + text
         elif kind == "status":
             expected_status = int(text.strip())
         elif kind == "fixture":
             fixtures[args[0]] = text
         elif kind == "fixture-dir":
-            fixture_dirs.append(args[0])
+            fixtures[args[0]] = shell_session.DIR
         elif kind == "file":
             expected_files[args[0]] = text
         else:
@@ -83,44 +73,8 @@ def main():
     if expected_out is None:
         sys.exit(f"{case_path}: no output section")
 
-    failures = []
-    with tempfile.TemporaryDirectory(prefix="dbms-e2e-") as work:
-        for d in fixture_dirs:
-            os.makedirs(os.path.join(work, d), exist_ok=True)
-        for name, text in fixtures.items():
-            path = os.path.join(work, name)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "wb") as f:
-                f.write(text)
-        run = subprocess.run([binary], input=stdin, cwd=work, capture_output=True,
-                             timeout=600)
-        if run.stdout != expected_out:
-            diff = difflib.unified_diff(show(expected_out), show(run.stdout),
-                                        "expected", "actual", n=3)
-            failures.append("standard output differs:\n" + "".join(diff))
-        if run.stderr:
-            failures.append("standard error is not empty:\n" + run.stderr.decode(errors="replace"))
-        if run.returncode != expected_status:
-            failures.append(f"exit status {run.returncode}, expected {expected_status}")
-        for name, text in expected_files.items():
-            path = os.path.join(work, name)
-            if not os.path.isfile(path):
-                failures.append(f"file {name} was not written")
-                continue
-            with open(path, "rb") as f:
-                actual = f.read()
-            if actual != text:
-                diff = difflib.unified_diff(show(text), show(actual), "expected " + name,
-                                            "actual " + name)
-                failures.append(f"file {name} differs:\n" + "".join(diff))
-        present = set()
-        for root, dirs, files in os.walk(work):
-            for entry in files + [d for d in dirs if not os.listdir(os.path.join(root, d))]:
-                present.add(os.path.relpath(os.path.join(root, entry), work))
-        allowed = set(fixtures) | set(expected_files) | set(fixture_dirs)
-        extra = sorted(present - allowed)
-        if extra:
-            failures.append("unexpected files left behind: " + ", ".join(extra))
+    failures = shell_session.check_session(binary, stdin, expected_out, expected_status,
+                                           fixtures, expected_files)
     if failures:
         print(f"FAIL {case_path}")
         print("\n".join(failures))

@@ -7,22 +7,28 @@ status it must).
 Each case feeds the real binary a whole session on standard input in a fresh
 directory and compares standard output (all of it, after the start-up block),
 the exit status, the files left in the directory, and that standard error is
-empty.
+empty (tests/shell_session.py). CTest runs each case as a test of its own.
 
-    hostile_test.py BINARY [CASE-NAME...]
+    hostile_test.py BINARY [CASE-NAME...]   run the cases named, or all
+    hostile_test.py --list                  the names of the cases
+
+A case is a function that builds a Case, entered in CASES under the case's
+name; it is built only when it runs, since some cases hold hundreds of
+megabytes.
 """
 
 import os
+import pwd
+import re
 import resource
+import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(HERE, "..", "e2e", "startup.txt"), "rb") as f:
-    STARTUP = f.read()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from shell_session import DIR, FIFO, STARTUP, check_session, difference, path_in  # noqa: E402
 
 PROMPT = b"Enter DBMS Commands: "
 QUERY = b"Passing query to dbEngine.\n"
@@ -31,8 +37,11 @@ OPEN_FAILED = b"Failure to open: the database file could not be read.\n"
 OPEN_CYCLE = b"Failure to open: the database file is already being replayed.\n"
 OPEN_TOO_DEEP = b"Failure to open: database files are nested too deeply.\n"
 SAVE_FAILED = b"Failure to save: the database file could not be written.\n"
-DIR = object()  # a fixture that is a directory
-FIFO = object()  # a fixture that is a named pipe, with no writer
+SAVE_REPLAYING = b"Failure to save: the database file is being replayed.\n"
+LINE_OUT_OF_MEMORY = b"Failure: not enough memory to read the line; it was not run.\n"
+OUT_OF_MEMORY = b"Failure: not enough memory to carry out the statement.\n"
+MISSING_SEMICOLON = b"ERROR! missing semicolon \n"
+SKIPPED = 77  # the status that tells CTest a case was skipped
 
 
 def echo(keyword):
@@ -76,10 +85,24 @@ M_SHOWN = echo(b"SHOW") + table(b"m", DESSERT)
 
 class Case:
     def __init__(self, name, stdin, stdout, status=0, fixtures=None, files=None, timeout=900,
-                 output_closed=False, memory_limit=None, output_full=False):
+                 output_closed=False, memory_limit=None, output_full=False, **files_and_limits):
         self.name = name
         self.output_full = output_full  # standard output is /dev/full
         self.memory_limit = memory_limit  # bytes of address space, or None
+        # stdout may be a function of the output and the scratch directory,
+        # returning what is wrong; then a file expected with the text None
+        # may hold anything.
+        self.file_size_limit = files_and_limits.pop("file_size_limit", None)  # bytes, or None
+        self.umask = files_and_limits.pop("umask", None)
+        self.as_nobody = files_and_limits.pop("as_nobody", False)  # run as an unprivileged user
+        # The mode of the working directory while the shell runs.
+        self.directory_mode = files_and_limits.pop("directory_mode", None)
+        self.fixture_modes = files_and_limits.pop("fixture_modes", {})
+        self.fixture_owners = files_and_limits.pop("fixture_owners", {})  # name: user name
+        # The permission bits a file must have afterwards.
+        self.modes = files_and_limits.pop("modes", {})
+        self.owners = files_and_limits.pop("owners", {})  # user name a file must belong to
+        assert not files_and_limits, files_and_limits
         self.output_closed = output_closed  # the reader of standard output is gone
         self.timeout = timeout
         self.stdin = stdin
@@ -119,7 +142,8 @@ def million_token_table(columns=200_000):
     # each key against every column would take hours here, so a generous
     # limit tells that apart from the second or so that it needs.
     names = [b"c%d" % i for i in range(columns)]
-    create = (b"CREATE TABLE w ( " + b" , ".join(n + b" INTEGER" for n in names) + b" ) PRIMARY KEY ( "
+    create = (b"CREATE TABLE w ( " + b" , ".join(n + b" INTEGER" for n in names)
+              + b" ) PRIMARY KEY ( "
               + b" , ".join(names) + b" ) ;")
     assert columns < 1000 or abs(len(create.split()) - 1_000_000) < 10
     return Case(
@@ -278,11 +302,126 @@ def open_named_pipe():
 
 def save_failures():
     longest = b"n" * 251  # with ".txt", the longest name a Linux file system takes
-    stdin = MAKE_M + b"SAVE nodir/db ;\nSAVE " + longest + b"n ;\nSAVE " + longest + b" ;\n" + SHOW_M
+    stdin = (MAKE_M + b"SAVE nodir/db ;\nSAVE " + longest + b"n ;\nSAVE " + longest + b" ;\n"
+             + SHOW_M)
     stdout = (PROMPT + QUERY + PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + echo(b"SAVE")
               + SAVE_FAILED + PROMPT + echo(b"SAVE") + PROMPT + M_SHOWN + PROMPT)
     return Case("save_to_missing_directory_and_too_long_name", stdin, stdout,
                 files={longest + b".txt": MAKE_M})
+
+
+def typed_line_lost(name, megabytes, limit):
+    """A typed line too large for the memory there is: it is dropped whole,
+    neither run nor logged (SAVE shows that), and the shell goes on."""
+    return Case(name, b"x" * (megabytes << 20) + b" ;\n" + MAKE_M + SHOW_M + b"SAVE db ;\n",
+                PROMPT + LINE_OUT_OF_MEMORY + PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT
+                + echo(b"SAVE") + PROMPT,
+                files={"db.txt": MAKE_M}, memory_limit=limit)
+
+
+def typed_line_out_of_memory():
+    # 64 MB under a limit of 48 MB of address space: the line cannot be read.
+    return typed_line_lost("typed_line_too_long_for_memory", 64, 48 << 20)
+
+
+def typed_line_cannot_be_logged():
+    # 60 MB fit in the line read (64 MB of room) but not once more in the log.
+    return typed_line_lost("typed_line_that_cannot_be_logged", 60, 115 << 20)
+
+
+def open_stops_part_way():
+    # 100 lines of 1 MB, each logged as it is replayed, under a limit that
+    # holds the file and about half of them again: the replay stops, says
+    # after how many lines, and the shell goes on with what was replayed.
+    lines = 100
+    text = b"".join(b"%03d" % i + b"x" * ((1 << 20) - 4) + b"\n" for i in range(lines))
+    stop = re.compile(rb"Failure to open: the replay stopped after (\d+) of (\d+) lines\.\n")
+
+    def check(stdout, work):
+        if not stdout.startswith(STARTUP):
+            return ["standard output: " + difference(STARTUP, stdout)]
+        stdout = stdout[len(STARTUP):]
+        with open(os.path.join(work, "db.txt"), "rb") as f:
+            saved = f.read()
+        head = PROMPT + echo(b"OPEN")
+        tail = PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT + echo(b"SAVE") + PROMPT
+        if not stdout.startswith(head) or not stdout.endswith(tail):
+            return ["standard output: " + difference(head + b"..." + tail, stdout)]
+        found = stop.fullmatch(stdout[len(head):-len(tail)].split(b"\n")[-2] + b"\n")
+        messages = stdout[len(head):-len(tail)].split(b"\n")[:-2]
+        if found is None:
+            return ["no message that the replay stopped: " + repr(stdout[-300:])]
+        replayed, total = int(found.group(1)), int(found.group(2))
+        failures = []
+        if total != lines or not 0 < replayed < lines:
+            failures.append(f"replay stopped after {replayed} of {total} lines")
+        # A line that was taken in ran: each prints its message.
+        expected = {MISSING_SEMICOLON[:-1], OUT_OF_MEMORY[:-1]}
+        if len(messages) != replayed or set(messages) - expected:
+            failures.append(f"{len(messages)} messages for {replayed} lines replayed")
+        if saved != b"".join(text.splitlines(True)[:replayed]) + MAKE_M:
+            failures.append("db.txt does not hold the lines replayed and the query")
+        return failures
+
+    return Case("open_stops_part_way_out_of_memory",
+                b"OPEN big ;\n" + MAKE_M + SHOW_M + b"SAVE db ;\n", check,
+                fixtures={"big.txt": text}, files={"big.txt": text, "db.txt": None},
+                memory_limit=160 << 20)
+
+
+def save_onto_replayed_file():
+    # A line kept with a leading blank is a SAVE when replayed: it must not
+    # cut db.txt down to the lines before it.
+    stdin = MAKE_M + b" SAVE db ;\nSAVE db ;\nOPEN db ;\n" + SHOW_M
+    saved = MAKE_M + b" SAVE db ;\n"
+    return Case("save_onto_the_file_being_replayed", stdin,
+                PROMPT + QUERY + PROMPT + echo(b"SAVE") + PROMPT + echo(b"SAVE")
+                + PROMPT + echo(b"OPEN") + QUERY + echo(b"SAVE") + SAVE_REPLAYING
+                + PROMPT + M_SHOWN + PROMPT,
+                files={"db.txt": saved})
+
+
+def file_size_limit():
+    # A file larger than the process may write fails like a full disk: the
+    # message, the old file intact, no temporary file, and the shell goes on.
+    rows = b"".join(b'INSERT INTO m VALUES FROM ( "%0100d" ) ;\n' % i for i in range(100))
+    stdin = MAKE_M + rows + b"SAVE db ;\nSAVE small ;\n" + SHOW_M
+    stdout = PROMPT + QUERY + (PROMPT + echo(b"INSERT")) * 100
+    stdout += PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + echo(b"SAVE") + SAVE_FAILED
+    m = table(b"m", [(b"Dessert", V20, [b"Ice Cream Sundae", b"Chocolate Bar"]
+                      + [b"%0100d" % i for i in range(100)])])
+    return Case("save_beyond_the_file_size_limit", stdin,
+                stdout + PROMPT + echo(b"SHOW") + m + PROMPT,
+                fixtures={"db.txt": b"old\n"}, files={"db.txt": b"old\n"},
+                file_size_limit=4096)
+
+
+def save_protection():
+    """The cases of SAVE over a protected file, by name."""
+    replaced = MAKE_M
+    stdin = MAKE_M + b"SAVE db ;\n" + SHOW_M
+    saved = PROMPT + QUERY + PROMPT + echo(b"SAVE") + PROMPT + M_SHOWN + PROMPT
+    refused = PROMPT + QUERY + PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + M_SHOWN + PROMPT
+    cases = [
+        # root owns the file and only root may write it.
+        Case("save_over_a_read_only_target", stdin, refused, as_nobody=True,
+             directory_mode=0o777, fixtures={"db.txt": b"old\n"}, fixture_modes={"db.txt": 0o444},
+             files={"db.txt": b"old\n"}, modes={"db.txt": 0o444}),
+        # Write and search but no read: the directory cannot be opened for its
+        # flush, and the rename replaces the file all the same.
+        Case("save_in_a_directory_without_read_permission", stdin, saved, as_nobody=True,
+             directory_mode=0o333, fixtures={"db.txt": b"old\n"}, fixture_modes={"db.txt": 0o666},
+             files={"db.txt": replaced}, modes={"db.txt": 0o666}),
+        Case("save_keeps_a_private_file_private", stdin, saved, umask=0o022,
+             fixtures={"db.txt": b"old\n"}, fixture_modes={"db.txt": 0o600},
+             files={"db.txt": replaced}, modes={"db.txt": 0o600}),
+        Case("save_keeps_the_owner", stdin, saved, fixtures={"db.txt": b"old\n"},
+             fixture_modes={"db.txt": 0o640}, fixture_owners={"db.txt": "nobody"},
+             files={"db.txt": replaced}, modes={"db.txt": 0o640}, owners={"db.txt": "nobody"}),
+        Case("save_of_a_new_file_follows_the_umask", stdin, saved, umask=0o027,
+             files={"db.txt": replaced}, modes={"db.txt": 0o640}),
+    ]
+    return {case.name: case for case in cases}
 
 
 # Each statement, its message, and then SHOW m: the shell went on.
@@ -291,9 +430,11 @@ MESSAGES = [
     (b"CLOSE a b c ;", echo(b"CLOSE") + b"Syntax error!\n"),
     (b"x <- ( nosuch + Food ) ;", QUERY + NOT_FOUND),
     (b"x <- Food + MoarFood ;", QUERY
-     + b"Failure to union: the relations are not union-compatible.\nreturning the first relation.\n"),
+     + b"Failure to union: the relations are not union-compatible.\n"
+     + b"returning the first relation.\n"),
     (b"x <- Food - MoarFood ;", QUERY
-     + b"Failure to diff: the relations are not union-compatible.\nreturning the first relation.\n"),
+     + b"Failure to diff: the relations are not union-compatible.\n"
+     + b"returning the first relation.\n"),
     (b"INSERT Food ;", echo(b"INSERT") + b"Syntax error! 1\n"),
     (b"INSERT INTO Food VALUES ;", echo(b"INSERT") + b"Syntax error! 2\n"),
     (b"INSERT INTO Food VALUES FROM x ;", echo(b"INSERT") + b"Syntax error! 3\nSyntax error! 2\n"),
@@ -306,7 +447,8 @@ MESSAGES = [
     (b"CREATE TABLE t ( a INTEGER , ) ;", echo(b"CREATE")
      + b"Syntax error! a comma stands directly before a closing parenthesis.\n"),
     (b"CREATE TABLE t ( a VARCHAR ) ;", echo(b"CREATE")
-     + b"Syntax error! a type other than INTEGER needs a length in parentheses, as in VARCHAR(20).\n"),
+     + b"Syntax error! a type other than INTEGER needs a length in parentheses, "
+     + b"as in VARCHAR(20).\n"),
     (b"UPDATE t SET ( a = ;", echo(b"UPDATE")
      + b"Syntax error! the SET list is not closed before the end of the statement.\n"),
     (b"INSERT INTO i3 VALUES FROM ( 1 ;", echo(b"INSERT")
@@ -349,17 +491,16 @@ def messages():
     return Case("every_message_then_the_shell_goes_on", stdin, stdout + PROMPT)
 
 
-def fatal_cases():
-    cases = []
-    for name, statement, out, status in FATAL:
-        stdin = MAKE_M + statement + b"\n" + SHOW_M
-        cases.append(Case("ends_run_" + name, stdin, PROMPT + QUERY + PROMPT + out, status))
-        # The same statement replayed from a file ends the run just as well.
-        cases.append(Case("ends_run_replayed_" + name, MAKE_M + b"OPEN f ;\n" + SHOW_M,
-                          PROMPT + QUERY + PROMPT + echo(b"OPEN") + out, status,
-                          fixtures={"f.txt": statement + b"\n" + SHOW_M},
-                          files={"f.txt": statement + b"\n" + SHOW_M}))
-    return cases
+def fatal_case(row, replayed):
+    name, statement, out, status = row
+    if not replayed:
+        return Case("ends_run_" + name, MAKE_M + statement + b"\n" + SHOW_M,
+                    PROMPT + QUERY + PROMPT + out, status)
+    # The same statement replayed from a file ends the run just as well.
+    return Case("ends_run_replayed_" + name, MAKE_M + b"OPEN f ;\n" + SHOW_M,
+                PROMPT + QUERY + PROMPT + echo(b"OPEN") + out, status,
+                fixtures={"f.txt": statement + b"\n" + SHOW_M},
+                files={"f.txt": statement + b"\n" + SHOW_M})
 
 
 def closed_output():
@@ -377,41 +518,72 @@ def full_output():
                 files={"db.txt": b"CREATE TABLE t ( a INTEGER ) ;\n"})
 
 
-def all_cases():
-    return [long_line(), million_tokens(), million_token_table(), deep_nesting(), odd_bytes(), crlf(), no_final_eol(),
-            wide_table(), big_cross_product(), out_of_memory(), too_large_cross_product(), open_failures(), open_named_pipe(), save_failures(),
-            messages(), closed_output(), full_output()
-            ] + fatal_cases()
+CASES = {
+    "line_of_10_mb": long_line,
+    "statement_of_a_million_tokens": million_tokens,
+    "create_table_statement_of_a_million_tokens": million_token_table,
+    "nesting_100000_levels": deep_nesting,
+    "nul_and_invalid_utf8": odd_bytes,
+    "crlf_line_ends": crlf,
+    "last_line_without_end_of_line": no_final_eol,
+    "table_of_10000_columns": wide_table,
+    "cross_product_of_two_2000_row_tables": big_cross_product,
+    "statement_out_of_memory": out_of_memory,
+    "cross_product_too_large": too_large_cross_product,
+    "open_directory_self_cycle_and_depth": open_failures,
+    "open_named_pipe": open_named_pipe,
+    "save_to_missing_directory_and_too_long_name": save_failures,
+    "every_message_then_the_shell_goes_on": messages,
+    "output_pipe_closed": closed_output,
+    "output_device_full": full_output,
+    "typed_line_too_long_for_memory": typed_line_out_of_memory,
+    "typed_line_that_cannot_be_logged": typed_line_cannot_be_logged,
+    "open_stops_part_way_out_of_memory": open_stops_part_way,
+    "save_onto_the_file_being_replayed": save_onto_replayed_file,
+    "save_beyond_the_file_size_limit": file_size_limit,
+}
+for _name in save_protection():
+    CASES[_name] = lambda name=_name: save_protection()[name]
+for _row in FATAL:
+    CASES["ends_run_" + _row[0]] = lambda row=_row: fatal_case(row, replayed=False)
+    CASES["ends_run_replayed_" + _row[0]] = lambda row=_row: fatal_case(row, replayed=True)
 
 
-def first_difference(expected, actual):
-    at = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
-              min(len(expected), len(actual)))
-    start = max(0, at - 200)
-    return (f"lengths {len(expected)} expected, {len(actual)} actual; first difference at "
-            f"byte {at}\n  expected: {expected[start:at + 200]!r}\n"
-            f"  actual:   {actual[start:at + 200]!r}")
-
-
-def as_path(work, name):
-    return os.path.join(os.fsencode(work), name if isinstance(name, bytes) else name.encode())
-
-
-def run_with_output_closed(binary, case, work):
-    reader, writer = os.pipe()
-    os.close(reader)
-    try:
-        # The child gets the default action of SIGPIPE back.
-        return subprocess.run([binary], input=case.stdin, cwd=work, stdout=writer,
-                              stderr=subprocess.PIPE, timeout=case.timeout)
-    finally:
-        os.close(writer)
-
-
-def limit_memory(limit):
-    if limit is None:
+def limits(case):
+    """What the child sets up before it runs the shell, or None."""
+    if case.memory_limit is None and case.file_size_limit is None and case.umask is None:
         return None
-    return lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    def set_up():
+        if case.memory_limit is not None:
+            resource.setrlimit(resource.RLIMIT_AS, (case.memory_limit, case.memory_limit))
+        if case.file_size_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (case.file_size_limit, case.file_size_limit))
+        if case.umask is not None:
+            os.umask(case.umask)
+    return set_up
+
+
+def nobody():
+    try:
+        return pwd.getpwnam("nobody")
+    except KeyError:
+        return None
+
+
+def as_nobody():
+    user = nobody()
+    return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+
+
+def why_not_as_nobody(binary):
+    """Why a case cannot run as an unprivileged user here, or None."""
+    if os.geteuid() != 0:
+        return "not root, so no other user to run as"
+    if nobody() is None or shutil.which("setpriv") is None:
+        return "no user nobody or no setpriv"
+    done = subprocess.run(as_nobody() + ["test", "-x", binary])
+    return None if done.returncode == 0 else "the user nobody cannot run the binary"
 
 
 def is_sanitized(binary):
@@ -420,61 +592,82 @@ def is_sanitized(binary):
         return b"__asan_init" in f.read()
 
 
+def protect(case):
+    """Sets the fixtures' modes and owners and the directory's mode."""
+    def prepare(work):
+        for name, mode in case.fixture_modes.items():
+            os.chmod(path_in(work, name), mode)
+        for name, user in case.fixture_owners.items():
+            entry = pwd.getpwnam(user)
+            os.chown(path_in(work, name), entry.pw_uid, entry.pw_gid)
+        if case.directory_mode is not None:
+            os.chmod(work, case.directory_mode)
+    return prepare
+
+
+def check_protection(case):
+    """The failures of the modes and owners the files must have afterwards."""
+    def inspect(work):
+        failures = []
+        for name, mode in case.modes.items():
+            actual = os.stat(path_in(work, name)).st_mode & 0o7777
+            if actual != mode:
+                failures.append(f"file {name!r} has mode {actual:04o}, expected {mode:04o}")
+        for name, user in case.owners.items():
+            info = os.stat(path_in(work, name))
+            entry = pwd.getpwnam(user)
+            if (info.st_uid, info.st_gid) != (entry.pw_uid, entry.pw_gid):
+                failures.append(f"file {name!r} belongs to {info.st_uid}:{info.st_gid}, "
+                                f"expected {entry.pw_uid}:{entry.pw_gid}")
+        return failures
+    return inspect
+
+
 def run(binary, case):
-    failures = []
-    with tempfile.TemporaryDirectory(prefix="dbms-hostile-") as work:
-        for name, text in case.fixtures.items():
-            if text is DIR:
-                os.mkdir(as_path(work, name))
-            elif text is FIFO:
-                os.mkfifo(as_path(work, name))
-            else:
-                with open(as_path(work, name), "wb") as f:
-                    f.write(text)
-        try:
-            if case.output_closed:
-                done = run_with_output_closed(binary, case, work)
-            elif case.output_full:
-                with open("/dev/full", "wb") as full:
-                    done = subprocess.run([binary], input=case.stdin, cwd=work, stdout=full,
-                                          stderr=subprocess.PIPE, timeout=case.timeout)
-            else:
-                done = subprocess.run([binary], input=case.stdin, cwd=work,
-                                      capture_output=True, timeout=case.timeout,
-                                      preexec_fn=limit_memory(case.memory_limit))
-        except subprocess.TimeoutExpired:
-            return [f"no end after {case.timeout} s"]
-        if not case.output_closed and not case.output_full and done.stdout != STARTUP + case.stdout:
-            failures.append("standard output: " + first_difference(STARTUP + case.stdout,
-                                                                     done.stdout))
-        if done.returncode != case.status:
-            failures.append(f"exit status {done.returncode}, expected {case.status}")
-        if done.stderr:
-            failures.append("standard error: " + done.stderr[:2000].decode(errors="replace"))
-        expected = {os.fsencode(k): v for k, v in case.files.items()}
-        dirs = {os.fsencode(k) for k, v in case.fixtures.items() if v is DIR or v is FIFO}
-        present = set(os.listdir(os.fsencode(work)))
-        for name in sorted(present - set(expected) - dirs):
-            failures.append(f"unexpected file {name!r}")
-        for name, text in expected.items():
-            if name not in present:
-                failures.append(f"file {name!r} missing")
-                continue
-            with open(as_path(work, name), "rb") as f:
-                actual = f.read()
-            if actual != text:
-                failures.append(f"file {name!r}: " + first_difference(text, actual))
-    return failures
+    popen = {"preexec_fn": limits(case), "prepare": protect(case),
+             "inspect": check_protection(case), "prefix": as_nobody() if case.as_nobody else ()}
+    if case.output_full:
+        with open("/dev/full", "wb") as full:
+            return check_session(binary, case.stdin, None, case.status, case.fixtures,
+                                 case.files, case.timeout, stdout=full, **popen)
+    if not case.output_closed:
+        output = case.stdout if callable(case.stdout) else STARTUP + case.stdout
+        return check_session(binary, case.stdin, output, case.status,
+                             case.fixtures, case.files, case.timeout, **popen)
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        # The child gets the default action of SIGPIPE back.
+        return check_session(binary, case.stdin, None, case.status, case.fixtures,
+                             case.files, case.timeout, stdout=writer, **popen)
+    finally:
+        os.close(writer)
+
+
+def why_skipped(binary, case):
+    """Why the case cannot run here, or None."""
+    if case.memory_limit is not None and is_sanitized(binary):
+        return "a memory limit does not fit the sanitizers"
+    if case.as_nobody:
+        return why_not_as_nobody(binary)
+    if case.owners and os.geteuid() != 0:
+        return "only root may give a file to another owner"
+    return None
 
 
 def main():
-    binary, wanted = os.path.abspath(sys.argv[1]), set(sys.argv[2:])
-    failed = 0
-    for case in all_cases():
-        if wanted and case.name not in wanted:
-            continue
-        if case.memory_limit is not None and is_sanitized(binary):
-            print(f"skip {case.name} (a memory limit does not fit the sanitizers)")
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(CASES))
+        return
+    binary, wanted = os.path.abspath(sys.argv[1]), sys.argv[2:] or list(CASES)
+    failed = skipped = 0
+    for name in wanted:
+        case = CASES[name]()
+        assert case.name == name, f"the case entered as {name} calls itself {case.name}"
+        reason = why_skipped(binary, case)
+        if reason:
+            print(f"skip {case.name} ({reason})")
+            skipped += 1
             continue
         start = time.monotonic()
         failures = run(binary, case)
@@ -483,10 +676,10 @@ def main():
             failed += 1
             print(f"FAIL {case.name} ({took:.1f} s)")
             for failure in failures:
-                print("  " + failure)
+                print("  " + failure.replace("\n", "\n  "))
         else:
             print(f"ok   {case.name} ({took:.1f} s)")
-    sys.exit(1 if failed else 0)
+    sys.exit(1 if failed else SKIPPED if skipped == len(wanted) else 0)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "storage/DBEngine.h"
@@ -34,7 +42,7 @@ Names tableNames(const DBEngine& engine) {
 DBEngine engineWith(const Names& names) {
   DBEngine engine;
   for (size_t i = 0; i < names.size(); ++i) {
-    engine.createTable(names[i], {column("c" + std::to_string(i), {})});
+    engine.createTable(names[i], {column(numbered("c", i), {})});
   }
   return engine;
 }
@@ -200,6 +208,48 @@ TEST(DBEngineTest, LookupsFollowTheCatalogAfterRemovals) {
   EXPECT_EQ(out.text(), "");
 }
 
+TEST(DBEngineTest, CreatesAndRemovalsInAnyOrderKeepTheCatalogAndItsLookups) {
+  // A plain list of names is the model: order of the catalog, first of a name.
+  std::mt19937 random(14);
+  const Names pool = {"A", "B", "C", "D", "E"};
+  DBEngine engine;
+  std::vector<std::pair<std::string, std::string>> model;  // name, column
+  for (int step = 0; step < 2000; ++step) {
+    const std::string& name = pool[random() % pool.size()];
+    if (random() % 3 == 0) {
+      engine.deleteRelation(name);
+      std::erase_if(model, [&](const auto& table) { return table.first == name; });
+    } else {
+      std::string columnName = "c" + std::to_string(step);
+      engine.createTable(name, {column(columnName, {})});
+      model.emplace_back(name, columnName);
+    }
+    Names expected;
+    for (const auto& table : model) {
+      expected.push_back(table.first);
+    }
+    ASSERT_EQ(tableNames(engine), expected) << "after step " << step;
+    for (const std::string& each : pool) {
+      auto first = std::find_if(model.begin(), model.end(),
+                                [&](const auto& table) { return table.first == each; });
+      const Relation* found = engine.findTable(each);
+      ASSERT_EQ(found != nullptr, first != model.end()) << each << " after step " << step;
+      if (found != nullptr) {
+        ASSERT_EQ(found->getAttributeNames(), (Names{first->second})) << each;
+      }
+    }
+  }
+}
+
+TEST(DBEngineTest, RemovingOneNameLeavesTheOtherTablesInPlace) {
+  DBEngine engine = engineWith({"A", "B", "A", "C"});
+  const Relation* b = engine.findTable("B");
+  const Relation* c = engine.findTable("C");
+  engine.deleteRelation("A");
+  EXPECT_EQ(engine.findTable("B"), b);
+  EXPECT_EQ(engine.findTable("C"), c);
+}
+
 TEST(DBEngineTest, GetTableFromNameOfAMissingNameFallsBackToTheFirstTable) {
   for (const std::string name : {"food", "Food ", " Food", "Moar", ""}) {
     SCOPED_TRACE("name \"" + name + "\"");
@@ -323,6 +373,54 @@ TEST(CommandLogTest, AppendCopiesTheLine) {
   log.append(line);
   line.assign("overwritten");
   EXPECT_EQ(log[0], "SHOW Food ;");
+}
+
+// Runs each test in a fresh directory of its own, the working directory
+// while it lasts, so the files written by save() can be read back.
+class DBEngineSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dbms-save-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
+  }
+
+  static std::string contentsOf(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path directory;
+  std::filesystem::path previous;
+};
+
+TEST_F(DBEngineSaveTest, SavefileHoldsEveryEntryTheLastIncluded) {
+  DBEngine engine;
+  // Entries a database file leaves out: SHOW, OPEN, CLOSE and SAVE
+  // statements, and the last entry.
+  const std::vector<std::string> entries = {"CREATE TABLE t ( a INTEGER ) ;",
+                                            "SHOW t ;",
+                                            "",
+                                            " spaced ;",
+                                            "OPEN db ;",
+                                            "CLOSE t ;",
+                                            "SAVE db ;",
+                                            "x <- t + t ;"};
+  std::string everyLine;
+  for (const std::string& entry : entries) {
+    engine.storeCommands(entry);
+    everyLine += entry + "\n";
+  }
+  ASSERT_TRUE(engine.save());
+  EXPECT_EQ(contentsOf("savefile.txt"), everyLine);
+  ASSERT_TRUE(engine.save("db"));
+  EXPECT_EQ(contentsOf("db.txt"), "CREATE TABLE t ( a INTEGER ) ;\n\n spaced ;\n");
 }
 
 }  // namespace

@@ -12,10 +12,10 @@ namespace {
 const std::vector<std::string> kv = {"k", "v"};
 
 // Rows ("k<i>", "<i % distinct>") for i below count.
-Relation numbered(int count, int distinct) {
+Relation repeating(int count, int distinct) {
   Rows rows;
   for (int i = 0; i < count; ++i) {
-    rows.push_back({"k" + std::to_string(i % distinct), std::to_string(i % distinct)});
+    rows.push_back({numbered("k", i % distinct), std::to_string(i % distinct)});
   }
   return tableOf("T", kv, rows);
 }
@@ -62,11 +62,11 @@ TEST(RowSetTest, AddsARowOfAnotherTableUnderItsNewPosition) {
 }
 
 TEST(RowSetTest, AddEveryRowKeepsDistinctRows) {
-  const Relation table = numbered(1000, 37);
+  const Relation table = repeating(1000, 37);
   RowSet set(table, 1000);
   set.addEveryRow();
   EXPECT_EQ(set.size(), 37u);
-  const Relation others = numbered(40, 40);
+  const Relation others = repeating(40, 40);
   for (int32_t row = 0; row < others.rowCount(); ++row) {
     EXPECT_EQ(set.contains(others, row, rowHash(others, row)), row < 37) << "row " << row;
   }
@@ -75,7 +75,7 @@ TEST(RowSetTest, AddEveryRowKeepsDistinctRows) {
 TEST(RowSetTest, HoldsAsManyRowsAsItWasMadeFor) {
   for (int rows : {0, 1, 8, 9, 100, 4096}) {
     SCOPED_TRACE(rows);
-    const Relation table = numbered(rows, rows == 0 ? 1 : rows);
+    const Relation table = repeating(rows, rows == 0 ? 1 : rows);
     RowSet set(table, static_cast<size_t>(rows));
     set.addEveryRow();
     EXPECT_EQ(set.size(), static_cast<size_t>(rows));
@@ -86,7 +86,7 @@ TEST(RowSetTest, HoldsAsManyRowsAsItWasMadeFor) {
 }
 
 TEST(RowSetTest, NeverGrowsPastItsSize) {
-  const Relation table = numbered(2, 2);
+  const Relation table = repeating(2, 2);
   RowSet set(table, 1);
   set.addIfAbsent(table, 0, rowHash(table, 0), 0);
   EXPECT_DEBUG_DEATH(set.addIfAbsent(table, 1, rowHash(table, 1), 1), "never grows");
@@ -95,7 +95,7 @@ TEST(RowSetTest, NeverGrowsPastItsSize) {
 TEST(RowSetTest, VisitsEveryRowInOrderWithItsHash) {
   for (int rows : {0, 1, 15, 16, 17, 33}) {
     SCOPED_TRACE(rows);
-    const Relation table = numbered(rows, 5);
+    const Relation table = repeating(rows, 5);
     const RowSet set(table, static_cast<size_t>(rows));
     std::vector<int32_t> visited;
     set.forEachRowHash(table, [&](int32_t row, size_t hash) {

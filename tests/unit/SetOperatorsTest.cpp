@@ -371,11 +371,11 @@ TEST(SetOperatorsTest, ManyRows) {
   Rows unionRows;
   Rows diffRows;
   for (int i = 0; i < 3000; ++i) {
-    first.push_back({"k" + std::to_string(i % 1500), std::to_string(i)});
+    first.push_back({numbered("k", i % 1500), std::to_string(i)});
   }
   unionRows = first;
   for (int i = 6000; i-- > 1000;) {
-    Row row = {"k" + std::to_string(i % 1500), std::to_string(i)};
+    Row row = {numbered("k", i % 1500), std::to_string(i)};
     second.push_back(row);
     second.push_back(row);
     if (i >= 3000) {

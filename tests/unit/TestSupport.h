@@ -30,6 +30,14 @@ class CoutCapture {
   std::streambuf* previous;
 };
 
+// prefix followed by the number n, as in "k42". Built by appending: g++ 12
+// warns falsely (-Wrestrict) about a literal added to a temporary string.
+inline std::string numbered(const char* prefix, long long n) {
+  std::string text = prefix;
+  text += std::to_string(n);
+  return text;
+}
+
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "parser/Parser.h"
+#include "tests/unit/TestSupport.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST(TokenizeTest, LongLines) {
   std::string line;
   std::vector<std::string> expected;
   for (int i = 0; i < 100000; ++i) {
-    expected.push_back("t" + std::to_string(i));
+    expected.push_back(numbered("t", i));
     line += (i % 3 ? " " : "\t \t") + expected.back();
   }
   line += "   ";

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The editing logic of the terminal line editor, free of any terminal: bytes
+// become key presses, key presses change a line and its cursor. The terminal
+// side (app/Terminal) only reads bytes and draws what this holds.
+
+enum class Key {
+  Text,  // the characters in KeyPress::text go in at the cursor
+  Enter,
+  Left,
+  Right,
+  Home,
+  End,
+  Backspace,
+  Delete,
+  DeleteOrEnd,  // Ctrl-D: the end of input on an empty line, else Delete
+  KillToEnd,
+  KillToStart,
+  KillWordBefore,
+  WordLeft,
+  WordRight,
+  HistoryUp,
+  HistoryDown,
+  Search,
+  Complete,
+  ClearScreen,
+  Interrupt,
+  Suspend,
+  Ignored,  // a control character or escape sequence that means nothing here
+};
+
+struct KeyPress {
+  Key key = Key::Ignored;
+  std::string text;
+  bool operator==(const KeyPress&) const = default;
+};
+
+// Splits the bytes a terminal sends into key presses: plain text, control
+// characters and escape sequences (cursor keys in their CSI and SS3 forms,
+// Alt and Ctrl with arrows, Home, End, Delete) and bracketed paste, inside
+// which every byte but an end of line is text.
+class KeyDecoder {
+ public:
+  void feed(std::string_view bytes) {
+    pending.erase(0, at);
+    at = 0;
+    pending.append(bytes);
+  }
+  // Takes the next key press into press. Returns false when no whole one is
+  // left; with `final`, bytes that end inside an escape sequence are taken
+  // as an Ignored press (a lone Escape key), so they never stall the line.
+  bool next(KeyPress& press, bool final);
+  // Whether bytes wait that are not yet taken.
+  bool hasPending() const { return at < pending.size(); }
+
+ private:
+  bool decodeEscape(KeyPress& press, bool final);
+  void takeText(KeyPress& press);
+
+  std::string pending;
+  size_t at = 0;
+  bool inPaste = false;
+  bool afterCarriageReturn = false;
+};
+
+// What applying a key press asks of the terminal side.
+enum class EditResult {
+  Editing,         // redraw the line
+  Submitted,       // the line is done: takeLine()
+  EndOfInput,      // Ctrl-D on an empty line
+  Cancelled,       // Ctrl-C: the line is dropped
+  ClearScreen,     // clear the screen, then redraw
+  ListCandidates,  // show candidates(), then redraw
+  Suspend,         // Ctrl-Z
+};
+
+// One line being edited, the history of the lines taken from it, an
+// incremental history search (Ctrl-R) and completion of the word before the
+// cursor. The cursor is a byte offset that always lies between two
+// characters of UTF-8 text; a byte that is not part of a valid UTF-8
+// character counts as a character of its own.
+class LineEditor {
+ public:
+  // words() gives the completion candidates at the moment Tab is pressed.
+  explicit LineEditor(std::function<std::vector<std::string>()> words) : words(std::move(words)) {}
+
+  EditResult apply(const KeyPress& press);
+
+  const std::string& text() const { return line; }
+  size_t cursor() const { return position; }
+  bool searching() const { return inSearch; }
+  const std::string& searchQuery() const { return query; }
+  // Whether the search found the query (an empty one counts as found).
+  bool searchMatched() const { return matched; }
+  // The candidates of the last Tab that had several.
+  const std::vector<std::string>& candidates() const { return listed; }
+
+  // The line after Submitted; it joins the history and the editor starts an
+  // empty line.
+  std::string takeLine();
+  // Drops the line being edited (after Cancelled, or at a new prompt).
+  void reset();
+
+ private:
+  EditResult applyEditing(const KeyPress& press);
+  EditResult applySearching(const KeyPress& press);
+  void insert(std::string_view text);
+  void erase(size_t from, size_t to);
+  void recall(size_t entry);
+  void complete(bool repeated, EditResult& result);
+  void searchBackFrom(size_t limit);
+
+  std::function<std::vector<std::string>()> words;
+  std::string line;
+  size_t position = 0;
+
+  std::vector<std::string> history;
+  size_t historyAt = 0;  // == history.size() while on the new line
+  std::string newLine;   // the new line, kept while a history entry is shown
+
+  bool inSearch = false;
+  std::string query;
+  size_t searchAt = 0;  // the history entry that matches, or history.size()
+  std::string lineBeforeSearch;
+  size_t positionBeforeSearch = 0;
+  bool matched = true;
+
+  bool lastWasComplete = false;
+  std::vector<std::string> listed;
+};
+
+// UTF-8 helpers of the editor, by byte offsets into text.
+// The offset after the character at `at`, which must be < text.size().
+size_t nextCharacter(std::string_view text, size_t at);
+// The offset of the character before `at`, which must be > 0.
+size_t previousCharacter(std::string_view text, size_t at);
+// Columns the character at `at` takes on a terminal: 0, 1 or 2.
+int characterWidth(std::string_view text, size_t at);
+// Columns of text[from, to).
+size_t displayWidth(std::string_view text, size_t from, size_t to);

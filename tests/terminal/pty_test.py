@@ -1,0 +1,370 @@
+#!/usr/bin/env python3
+"""The shell at a terminal: keys typed into a pseudo-terminal, and what the
+shell did with them.
+
+Every scenario starts the shell in a fresh pseudo-terminal under `sh`, which
+records `stty -g` before and after the run and the shell's exit status, so
+each scenario also checks that the terminal's settings came back.
+
+    pty_test.py BINARY
+"""
+
+import os
+import pty
+import re
+import select
+import signal
+import struct
+import sys
+import tempfile
+import time
+
+from long_open import LONG_OPEN, write_long_open
+import fcntl
+import termios
+
+PROMPT = b"Enter DBMS Commands: "
+# The editor asks for bracketed paste each time it starts a line, so this is
+# a new prompt, not the prompt redrawn while a line is edited.
+NEXT_PROMPT = b"\x1b[?2004h\r" + PROMPT
+# And it turns bracketed paste off when it hands the line over.
+LINE_TAKEN = b"\x1b[?2004l"
+UP = b"\x1b[A"
+LEFT = b"\x1b[D"
+CTRL_C = b"\x03"
+CTRL_D = b"\x04"
+TIMEOUT = 30
+
+
+class Shell:
+    """The shell running in a pseudo-terminal of 80 columns."""
+
+    def __init__(self, binary, work, job_control=False):
+        self.work = work
+        self.output = b""
+        self.seen = 0
+        if job_control:
+            # The shell as a job of its own, as an interactive shell runs it:
+            # Ctrl-Z stops it, sh records the settings and brings it back.
+            script = ('set -m; stty -g > before.txt; "$0"; s=$?; '
+                      'if [ $s -eq 148 ]; then stty -g > stopped.txt; fg; s=$?; fi; '
+                      'echo $s > status.txt; stty -g > after.txt')
+        else:
+            # Ctrl-C reaches the whole foreground group: sh, which runs no
+            # job control, catches it to live on, and the shell gets it.
+            script = ('trap : INT; stty -g > before.txt; "$0"; echo $? > status.txt; '
+                      'stty -g > after.txt')
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(work)
+            signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+            os.execv("/bin/sh", ["sh", "-c", script, binary])
+        self.pid = pid
+        self.fd = fd
+        fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
+        self.expect(NEXT_PROMPT)
+
+    def signal_shell(self, signum):
+        """Sends signum to the shell itself, the child of sh."""
+        os.kill(self.shell_pid(), signum)
+
+    def shell_pid(self):
+        with open("/proc/%d/task/%d/children" % (self.pid, self.pid)) as f:
+            return int(f.read().split()[0])
+
+    def settings_before(self):
+        with open(os.path.join(self.work, "before.txt")) as f:
+            return f.read().strip()
+
+    def read_some(self, wait):
+        ready, _, _ = select.select([self.fd], [], [], wait)
+        if not ready:
+            return False
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:
+            data = b""
+        if not data:
+            raise EOFError
+        self.output += data
+        return True
+
+    def send(self, data):
+        """Writes data, reading the output meanwhile so neither side blocks."""
+        while data:
+            _, writable, _ = select.select([], [self.fd], [], 0.05)
+            if writable:
+                written = os.write(self.fd, data[:4096])
+                data = data[written:]
+            self.read_some(0)
+
+    def expect(self, pattern, timeout=TIMEOUT):
+        """Reads until pattern (bytes) shows after what was expected before;
+        returns the output from there to the end of the match."""
+        deadline = time.monotonic() + timeout
+        while True:
+            at = self.output.find(pattern, self.seen)
+            if at >= 0:
+                chunk = self.output[self.seen:at + len(pattern)]
+                self.seen = at + len(pattern)
+                return chunk
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError("no %r in the output; its end: %r"
+                                     % (pattern, self.output[-600:]))
+            try:
+                self.read_some(left)
+            except EOFError:
+                raise AssertionError("the shell ended before %r; its end: %r"
+                                     % (pattern, self.output[-600:]))
+
+    def finish(self):
+        """Waits for the run to end; returns its exit status and whether the
+        terminal's settings are as they were before it."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            try:
+                self.read_some(0.1)
+            except EOFError:
+                break
+        os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+        def read(name):
+            with open(os.path.join(self.work, name)) as f:
+                return f.read().strip()
+
+        return int(read("status.txt")), read("before.txt") == read("after.txt")
+
+
+def crlf(text):
+    """What the terminal shows for the shell's output text."""
+    return text.replace(b"\n", b"\r\n")
+
+
+SHOW_FOOD = crlf(b"Command: SHOW\n--------------------------\nFood\n")
+SHOW_MOAR = crlf(b"Command: SHOW\n--------------------------\nMoarFood\n")
+
+
+def typo_mended(shell):
+    shell.send(b"SHOW Fod ;" + LEFT * 3 + b"o\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert SHOW_FOOD in out, out
+    assert b"missing semicolon" not in out, out
+
+
+def stray_arrow(shell):
+    shell.send(UP + LEFT + b"\x1b[C\x1bOA\x1b[1;5D\x1b[200~\x1b[201~SHOW Food ;\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert SHOW_FOOD in out, out
+
+
+def up_reruns(shell):
+    shell.send(b"SHOW MoarFood ;\r")
+    shell.expect(NEXT_PROMPT)
+    shell.send(UP + b"\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert SHOW_MOAR in out, out
+
+
+def tab_completes(shell):
+    shell.send(b"SH\tMoa\t;\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert PROMPT + b"SHOW MoarFood ;" in out, out
+    assert SHOW_MOAR in out, out
+    # A table made in this run is a candidate too.
+    shell.send(b"Zebra <- Food ;\r")
+    shell.expect(NEXT_PROMPT)
+    shell.send(b"SHOW Zeb\t;\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert crlf(b"Command: SHOW\n--------------------------\nZebra\n") in out, out
+
+
+def long_line(shell):
+    value = b"v" * 100000
+    shell.send(b"CREATE TABLE t ( a VARCHAR(10) ) ;\r")
+    shell.expect(NEXT_PROMPT)
+    shell.send(b'INSERT INTO t VALUES FROM ( "' + value + b'" ) ;\r')
+    shell.expect(NEXT_PROMPT)
+    shell.send(b"SHOW t ;\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert b"\r\n" + value + b"\r\n" in out, out[-300:]
+
+
+def paste_of_three_lines(shell):
+    # Pasted as one burst of bytes, and once more between paste brackets.
+    for start, end in [(b"", b""), (b"\x1b[200~", b"\x1b[201~")]:
+        shell.send(start + b"SHOW Food ;\rSHOW MoarFood ;\rx <- Food ;\r" + end)
+        out = shell.expect(NEXT_PROMPT) + shell.expect(NEXT_PROMPT) + shell.expect(NEXT_PROMPT)
+        assert SHOW_FOOD in out and SHOW_MOAR in out, out
+        assert b"Passing query to dbEngine." in out, out
+
+
+def ctrl_c_at_prompt(shell):
+    shell.send(b"SHOW Fo" + CTRL_C)
+    shell.expect(b"SHOW Fo\x1b[K^C\r")
+    shell.expect(PROMPT)
+    shell.send(b"SAVE kept ;\r")
+    shell.expect(NEXT_PROMPT)
+    shell.send(b"EXIT ;\r")
+    status, same = shell.finish()
+    with open(os.path.join(shell.work, "kept.txt"), "rb") as f:
+        saved = f.read()
+    # The dropped line was never logged: the saved log holds no trace of it.
+    assert b"Fo" not in saved, saved
+    return status, same
+
+
+def ctrl_c_during_open(shell):
+    write_long_open(shell.work)
+    shell.send(LONG_OPEN + b"\r")
+    shell.expect(LINE_TAKEN)
+    time.sleep(0.5)
+    shell.send(CTRL_C)
+    out = shell.expect(NEXT_PROMPT)
+    assert b"Failure to open: the replay stopped after " in out, out
+    assert crlf(b"Interrupted: the statement was stopped.\n") in out, out
+    shell.send(b"SHOW Food ;\r")
+    assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
+
+
+def ctrl_c_during_show(shell):
+    for line in [b"t2 <- Food * Food ;", b"t4 <- t2 * t2 ;", b"t8 <- t4 * t4 ;"]:
+        shell.send(line + b"\r")
+        shell.expect(NEXT_PROMPT)
+    shell.send(b"SHOW t8 ;\r")
+    shell.expect(crlf(b"Command: SHOW\n"))
+    # The shell waits on the full terminal while nothing is read from it.
+    time.sleep(0.3)
+    shell.send(CTRL_C)
+    out = shell.expect(crlf(b"Interrupted: the statement was stopped.\n"))
+    shell.expect(NEXT_PROMPT)
+    # 6561 rows in each of 24 columns: far from all of them were shown.
+    assert out.count(b"\r\n") < 6561 * 24 // 2, out.count(b"\r\n")
+    shell.send(b"SHOW MoarFood ;\r")
+    assert SHOW_MOAR in shell.expect(NEXT_PROMPT)
+
+
+def exit_statement(shell):
+    shell.send(b"EXIT ;\r")
+    return shell.finish()
+
+
+def status_one_exit(shell):
+    shell.send(b"bogus ;\r")
+    shell.expect(b"Not a valid command or query.")
+    return shell.finish()
+
+
+def ctrl_d(shell):
+    shell.send(b"SHOW Food ;\r")
+    shell.expect(NEXT_PROMPT)
+    # On a line with text Ctrl-D deletes; on an empty line it ends the input.
+    shell.send(b"x" + LEFT + CTRL_D + CTRL_D)
+    status, same = shell.finish()
+    # Nothing but the drawing of the empty line follows the last prompt.
+    rest = shell.output[shell.output.rindex(PROMPT) + len(PROMPT):]
+    assert re.sub(rb"\x1b\[[?0-9;]*[A-Za-z]|\r", b"", rest) == b"", rest
+    return status, same
+
+
+def wide_characters(shell):
+    # Two columns each: after Left the cursor stands between them.
+    shell.send("日本".encode() + LEFT)
+    shell.expect(b"\r\x1b[23C")
+    shell.send(b"\x7f\x1b[3~")
+    shell.expect(PROMPT + b"\x1b[K")
+
+
+def resize_redraws(shell):
+    shell.send(b"SHOW Food ;")
+    shell.expect(b"SHOW Food ;")
+    fcntl.ioctl(shell.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 30, 0, 0))
+    # 30 columns leave 8 for the line after the prompt: it scrolls sideways.
+    shell.expect(b"\r" + PROMPT + b"W Food ;\x1b[K")
+    shell.send(b"\r")
+    assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
+
+
+def ctrl_z_suspends(shell):
+    shell.send(b"SHOW Fo")
+    shell.expect(b"SHOW Fo")
+    shell.send(b"\x1a")
+    # Brought back by sh's fg, the line is drawn again.
+    shell.expect(PROMPT + b"SHOW Fo\x1b[K")
+    with open(os.path.join(shell.work, "stopped.txt")) as f:
+        assert f.read().strip() == shell.settings_before(), "not restored while stopped"
+    shell.send(b"od ;\r")
+    assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
+
+
+def sigterm_while_editing(shell):
+    shell.send(b"SHOW Fo")
+    shell.expect(b"SHOW Fo")
+    shell.signal_shell(signal.SIGTERM)
+    return shell.finish()
+
+
+def sighup_during_statement(shell):
+    write_long_open(shell.work)
+    shell.send(LONG_OPEN + b"\r")
+    shell.expect(LINE_TAKEN)
+    time.sleep(0.3)
+    shell.signal_shell(signal.SIGHUP)
+    return shell.finish()
+
+
+# Each scenario returns (status, settings equal) when it ends the run itself;
+# otherwise the run is ended by EXIT and must end with status 0.
+SCENARIOS = [
+    (typo_mended, 0),
+    (stray_arrow, 0),
+    (up_reruns, 0),
+    (tab_completes, 0),
+    (long_line, 0),
+    (paste_of_three_lines, 0),
+    (ctrl_c_at_prompt, 0),
+    (ctrl_c_during_open, 0),
+    (ctrl_c_during_show, 0),
+    (exit_statement, 0),
+    (status_one_exit, 1),
+    (ctrl_d, 0),
+    (wide_characters, 0),
+    (resize_redraws, 0),
+    (ctrl_z_suspends, 0),
+    # sh reports a child ended by signal N as status 128 + N.
+    (sigterm_while_editing, 128 + signal.SIGTERM),
+    (sighup_during_statement, 128 + signal.SIGHUP),
+]
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    failures = []
+    for scenario, expected_status in SCENARIOS:
+        with tempfile.TemporaryDirectory(prefix="dbms-pty-") as work:
+            shell = Shell(binary, work, job_control=scenario is ctrl_z_suspends)
+            try:
+                ended = scenario(shell)
+                if ended is None:
+                    shell.send(b"EXIT ;\r")
+                    ended = shell.finish()
+                status, same = ended
+                assert status == expected_status, "status %d" % status
+                assert same, "stty -g differs after the run"
+                print("ok   %s" % scenario.__name__)
+            except (AssertionError, OSError) as error:
+                failures.append(scenario.__name__)
+                print("FAIL %s: %s" % (scenario.__name__, error))
+                try:
+                    os.killpg(shell.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+    if failures:
+        print("%d of %d scenarios failed" % (len(failures), len(SCENARIOS)))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

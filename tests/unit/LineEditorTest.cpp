@@ -1,0 +1,330 @@
+#include "app/LineEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// What typing some bytes did: the line with "|" at the cursor, the lines
+// submitted on the way, and the result of the last key.
+struct Typed {
+  std::string shown;
+  Lines submitted;
+  EditResult last = EditResult::Editing;
+};
+
+const std::vector<std::string> kWords = {"SHOW", "SAVE", "select", "Food", "MoarFood", "Food"};
+
+// Submits each line of history, then types bytes, as a terminal sends them.
+Typed type(const Lines& history, std::string_view bytes,
+           const std::vector<std::string>& words = kWords) {
+  LineEditor editor([&words] { return words; });
+  KeyDecoder decoder;
+  for (const std::string& line : history) {
+    decoder.feed(line);
+    decoder.feed("\r");
+  }
+  KeyPress press;
+  while (decoder.next(press, true)) {
+    if (editor.apply(press) == EditResult::Submitted) {
+      editor.takeLine();
+    }
+  }
+  Typed typed;
+  decoder.feed(bytes);
+  while (decoder.next(press, true)) {
+    typed.last = editor.apply(press);
+    if (typed.last == EditResult::Submitted) {
+      typed.submitted.push_back(editor.takeLine());
+    }
+  }
+  typed.shown = editor.text();
+  typed.shown.insert(editor.cursor(), 1, '|');
+  return typed;
+}
+
+struct KeyCase {
+  const char* label;
+  Lines history;
+  const char* bytes;
+  const char* shown;
+  EditResult last = EditResult::Editing;
+  Lines submitted = {};
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.label;
+}
+
+#define LEFT "\x1b[D"
+#define RIGHT "\x1b[C"
+#define UP "\x1b[A"
+#define DOWN "\x1b[B"
+#define HOME "\x01"
+
+const KeyCase kKeyCases[] = {
+    {"text goes in at the cursor", {}, "SHOW Fd ;" LEFT LEFT LEFT "o", "SHOW Fo|d ;"},
+    {"Left at the start stays", {}, "a" HOME LEFT "b", "b|a"},
+    {"Right moves on one character", {}, "abc" HOME RIGHT, "a|bc"},
+    {"Right at the end stays", {}, "ab" RIGHT, "ab|"},
+    {"Ctrl-B and Ctrl-F move too", {}, "abc\x02\x02\x06", "ab|c"},
+    {"cursor keys in their SS3 form", {}, "abc\x1bOD\x1bOD\x1bOC", "ab|c"},
+    {"Ctrl-A goes home", {}, "abc" HOME, "|abc"},
+    {"Home in its CSI forms", {}, "abc\x1b[H", "|abc"},
+    {"Home as ESC [ 1 ~", {}, "abc\x1b[1~", "|abc"},
+    {"Ctrl-E goes to the end", {}, "abc" HOME "\x05", "abc|"},
+    {"End as ESC [ F and ESC [ 4 ~", {}, "ab" HOME "\x1b[F" HOME "\x1b[4~", "ab|"},
+    {"Backspace deletes before the cursor", {}, "abc\x7f", "ab|"},
+    {"Ctrl-H is Backspace", {}, "abc\x08", "ab|"},
+    {"Backspace at the start does nothing", {}, "ab" HOME "\x7f", "|ab"},
+    {"Delete deletes under the cursor", {}, "abc" HOME "\x1b[3~", "|bc"},
+    {"Delete at the end does nothing", {}, "abc\x1b[3~", "abc|"},
+    {"Ctrl-D on a line with text deletes", {}, "abc" HOME "\x04", "|bc"},
+    {"Ctrl-D on an empty line ends the input", {}, "\x04", "|", EditResult::EndOfInput},
+    {"Ctrl-K kills to the end", {}, "abcdef" HOME RIGHT RIGHT "\x0b", "ab|"},
+    {"Ctrl-U kills to the start", {}, "abcdef" LEFT LEFT "\x15", "|ef"},
+    {"Ctrl-W kills the word before", {}, "SHOW Food  \x17", "SHOW |"},
+    {"Ctrl-W keeps the text after the cursor", {}, "SHOW Food ;" LEFT LEFT "\x17", "SHOW | ;"},
+    {"Alt-B moves a word back",
+     {},
+     "SHOW Food ;\x1b"
+     "b\x1b"
+     "b",
+     "SHOW |Food ;"},
+    {"Ctrl-Left moves a word back", {}, "SHOW Food ;\x1b[1;5D\x1b[1;5D", "SHOW |Food ;"},
+    {"Alt-Left moves a word back", {}, "SHOW Food ;\x1b[1;3D", "SHOW Food |;"},
+    {"Alt-F moves a word on",
+     {},
+     "SHOW Food ;" HOME "\x1b"
+     "f",
+     "SHOW| Food ;"},
+    {"Ctrl-Right moves a word on", {}, "SHOW Food ;" HOME "\x1b[1;5C\x1b[1;5C", "SHOW Food| ;"},
+    {"Left never splits a character", {}, "n\xc3\xa9" LEFT, "n|\xc3\xa9"},
+    {"Backspace takes a whole character", {}, "n\xc3\xa9\x7f", "n|"},
+    {"Delete takes a whole wide character",
+     {},
+     "\xe6\x97\xa5\xe6\x9c\xac" HOME "\x1b[3~",
+     "|\xe6\x9c\xac"},
+    {"a four-byte character is one", {}, "a\xf0\x9f\x98\x80" LEFT, "a|\xf0\x9f\x98\x80"},
+    {"a combining mark goes with its letter", {}, "e\xcc\x81x" LEFT LEFT, "|e\xcc\x81x"},
+    {"a stray byte is a character of its own",
+     {},
+     "a\xff"
+     "b" LEFT LEFT,
+     "a|\xff"
+     "b"},
+    {"keys of no meaning are swallowed",
+     {},
+     "a\x1b[5~\x1b[2J\x1bOP\x07\x1bx\x1c\x1b[15;2~"
+     "b",
+     "ab|"},
+    {"a lone Escape is swallowed", {}, "ab\x1b", "ab|"},
+    {"an arrow on an empty line", {}, UP LEFT RIGHT DOWN "x", "x|"},
+    {"Ctrl-L clears the screen, keeps the line", {}, "ab\x0c", "ab|", EditResult::ClearScreen},
+    {"Ctrl-C drops the line", {}, "ab\x03", "ab|", EditResult::Cancelled},
+    {"Ctrl-Z suspends", {}, "ab\x1a", "ab|", EditResult::Suspend},
+    {"Enter submits", {}, "SHOW Food ;\r", "|", EditResult::Submitted, {"SHOW Food ;"}},
+    {"an empty line is submitted too", {}, "\r", "|", EditResult::Submitted, {""}},
+    {"CR LF is one end of line", {}, "a\r\nb\n", "|", EditResult::Submitted, {"a", "b"}},
+    {"a pasted burst of lines", {}, "a ;\rb ;\rc", "c|", EditResult::Editing, {"a ;", "b ;"}},
+    {"bracketed paste: keys are text, ends of line submit",
+     {},
+     "\x1b[200~a\tb\x03\rc" LEFT "\x1b[201~" LEFT,
+     "|c",
+     EditResult::Editing,
+     {"a\tb"}},
+    {"Up recalls the last line", {"one", "two"}, UP, "two|"},
+    {"Up twice the one before", {"one", "two"}, UP UP, "one|"},
+    {"Up stops at the oldest", {"one", "two"}, UP UP UP, "one|"},
+    {"Down comes back to the new line", {"one", "two"}, "new" UP UP DOWN DOWN, "new|"},
+    {"Ctrl-P and Ctrl-N", {"one", "two"}, "\x10\x10\x0e", "two|"},
+    {"Up then Enter runs the line again",
+     {"SHOW Food ;"},
+     UP "\r",
+     "|",
+     EditResult::Submitted,
+     {"SHOW Food ;"}},
+    {"repeats and empty lines stay out of the history", {"a", "b", "b", ""}, UP UP, "a|"},
+    {"Ctrl-R finds the newest match",
+     {"SHOW Food ;", "x <- Food ;", "SHOW MoarFood ;"},
+     "\x12"
+     "Food",
+     "SHOW Moar|Food ;"},
+    {"Ctrl-R again finds older ones",
+     {"SHOW Food ;", "x <- Food ;", "SHOW MoarFood ;"},
+     "\x12"
+     "Food\x12\x12",
+     "SHOW |Food ;"},
+    {"Backspace in a search widens it",
+     {"SHOW Food ;", "x <- Fox ;"},
+     "\x12"
+     "Food\x7f\x7f"
+     "x",
+     "x <- |Fox ;"},
+    {"Enter in a search runs the match",
+     {"SHOW Food ;", "x <- Fox ;"},
+     "\x12"
+     "Food\r",
+     "|",
+     EditResult::Submitted,
+     {"SHOW Food ;"}},
+    {"a key ends the search on the match",
+     {"SHOW Food ;"},
+     "\x12"
+     "Food" RIGHT,
+     "SHOW F|ood ;"},
+    {"a search without a match keeps the line",
+     {"SHOW Food ;"},
+     "ab\x12"
+     "zz",
+     "ab|"},
+    {"Ctrl-C in a search drops the line",
+     {"SHOW Food ;"},
+     "\x12"
+     "Fo\x03",
+     "SHOW |Food ;",
+     EditResult::Cancelled},
+    {"Tab completes a keyword", {}, "SH\t", "SHOW |"},
+    {"Tab completes a table name", {}, "SHOW Mo\t", "SHOW MoarFood |"},
+    {"a name held by several tables is one candidate", {}, "Fo\t", "Food |"},
+    {"Tab before a blank adds none", {}, "SH ;" LEFT LEFT "\t", "SHOW| ;"},
+    {"Tab without a candidate does nothing", {}, "xyz\t", "xyz|"},
+    {"one Tab among several does not list", {}, "S\t", "S|"},
+    {"a second Tab lists the candidates", {}, "S\t\t", "S|", EditResult::ListCandidates},
+};
+
+class KeyTable : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyTable, LineAndCursorAfterTheKeys) {
+  const KeyCase& c = GetParam();
+  Typed typed = type(c.history, c.bytes);
+  EXPECT_EQ(typed.shown, c.shown);
+  EXPECT_EQ(typed.last, c.last);
+  EXPECT_EQ(typed.submitted, c.submitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKey, KeyTable, ::testing::ValuesIn(kKeyCases),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.label; *c; ++c) {
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           }
+                           return name;
+                         });
+
+TEST(Completion, ListsEachCandidateOnceInOrder) {
+  LineEditor editor([] { return kWords; });
+  for (char c : std::string("S\t\t")) {
+    editor.apply(c == '\t' ? KeyPress{Key::Complete, {}} : KeyPress{Key::Text, {c}});
+  }
+  EXPECT_EQ(editor.candidates(), (std::vector<std::string>{"SAVE", "SHOW"}));
+}
+
+TEST(Completion, ExtendsToWhatTheCandidatesShare) {
+  EXPECT_EQ(type({}, "M\t", {"MoarFood", "MoarDrinks"}).shown, "Moar|");
+  // "n\xc3\xa9" and "n\xc3\xaa" share a byte of their second character only.
+  EXPECT_EQ(type({}, "n\t", {"n\xc3\xa9", "n\xc3\xaa"}).shown, "n|");
+}
+
+TEST(Completion, AsksForTheWordsAtEachTab) {
+  std::vector<std::string> words = {"Food"};
+  LineEditor editor([&words] { return words; });
+  editor.apply({Key::Text, "Ze"});
+  editor.apply({Key::Complete, {}});
+  EXPECT_EQ(editor.text(), "Ze");
+  words.push_back("Zebra");
+  editor.apply({Key::Complete, {}});
+  EXPECT_EQ(editor.text(), "Zebra ");
+}
+
+TEST(Search, SaysWhetherTheQueryIsFound) {
+  LineEditor editor([] { return std::vector<std::string>{}; });
+  for (const char* line : {"SHOW Food ;", "x <- Food ;"}) {
+    editor.apply({Key::Text, line});
+    editor.apply({Key::Enter, {}});
+    editor.takeLine();
+  }
+  editor.apply({Key::Search, {}});
+  EXPECT_TRUE(editor.searching());
+  EXPECT_TRUE(editor.searchMatched());
+  editor.apply({Key::Text, "SHOW"});
+  EXPECT_TRUE(editor.searchMatched());
+  editor.apply({Key::Search, {}});  // no older match: the line found stays
+  EXPECT_FALSE(editor.searchMatched());
+  EXPECT_EQ(editor.text(), "SHOW Food ;");
+  editor.apply({Key::Text, "z"});
+  EXPECT_FALSE(editor.searchMatched());
+  EXPECT_EQ(editor.searchQuery(), "SHOWz");
+  editor.apply({Key::Backspace, {}});
+  EXPECT_TRUE(editor.searchMatched());
+}
+
+TEST(KeyDecoder, WaitsForTheRestOfASequence) {
+  KeyDecoder decoder;
+  KeyPress press;
+  decoder.feed("ab\x1b");
+  ASSERT_TRUE(decoder.next(press, false));
+  EXPECT_EQ(press, (KeyPress{Key::Text, "ab"}));
+  EXPECT_FALSE(decoder.next(press, false));
+  EXPECT_TRUE(decoder.hasPending());
+  decoder.feed("[1;5");
+  EXPECT_FALSE(decoder.next(press, false));
+  decoder.feed("D");
+  ASSERT_TRUE(decoder.next(press, false));
+  EXPECT_EQ(press.key, Key::WordLeft);
+  EXPECT_FALSE(decoder.hasPending());
+}
+
+TEST(KeyDecoder, GivesUpAnUnfinishedSequenceAtTheEnd) {
+  KeyDecoder decoder;
+  KeyPress press;
+  decoder.feed("\x1b[");
+  EXPECT_FALSE(decoder.next(press, false));
+  ASSERT_TRUE(decoder.next(press, true));
+  EXPECT_EQ(press.key, Key::Ignored);
+  EXPECT_FALSE(decoder.hasPending());
+}
+
+TEST(KeyDecoder, TakesALongPasteAsFewPresses) {
+  KeyDecoder decoder;
+  KeyPress press;
+  const std::string line(1 << 20, 'v');
+  decoder.feed(line);
+  ASSERT_TRUE(decoder.next(press, false));
+  EXPECT_EQ(press.text.size(), line.size());
+}
+
+TEST(LineEditor, AMegabyteLine) {
+  LineEditor editor([] { return std::vector<std::string>{}; });
+  const std::string line(1 << 20, 'v');
+  editor.apply({Key::Text, line});
+  editor.apply({Key::Backspace, {}});
+  ASSERT_EQ(editor.apply({Key::Enter, {}}), EditResult::Submitted);
+  EXPECT_EQ(editor.takeLine().size(), line.size() - 1);
+}
+
+struct WidthCase {
+  const char* text;
+  size_t columns;
+};
+
+TEST(DisplayWidth, CountsColumnsOfTheTerminal) {
+  const WidthCase cases[] = {
+      {"abc", 3},
+      {"n\xc3\xa9", 2},                 // é: one column
+      {"\xe6\x97\xa5\xe6\x9c\xac", 4},  // 日本: two each
+      {"e\xcc\x81", 1},                 // e and a combining acute
+      {"\xf0\x9f\x98\x80", 2},          // an emoji
+      {"\xff", 1},                      // a stray byte
+  };
+  for (const WidthCase& c : cases) {
+    std::string_view text(c.text);
+    EXPECT_EQ(displayWidth(text, 0, text.size()), c.columns) << c.text;
+  }
+}
+
+}  // namespace

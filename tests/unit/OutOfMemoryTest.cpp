@@ -1,0 +1,203 @@
+// What happens when an allocation fails on the way of a line: reading it,
+// logging it, reading or writing a database file. Large allocations are made
+// to fail on demand; this binary replaces the global operator new for that.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/LineReader.h"
+#include "parser/Parser.h"
+#include "storage/DBEngine.h"
+#include "storage/DatabaseFile.h"
+#include "tests/unit/TestSupport.h"
+
+namespace {
+size_t failFrom = SIZE_MAX;
+}
+
+void* operator new(size_t size) {
+  void* block = size < failFrom ? std::malloc(size == 0 ? 1 : size) : nullptr;
+  if (block == nullptr) {
+    throw std::bad_alloc();
+  }
+  return block;
+}
+
+// The array forms too: under AddressSanitizer they do not call the others.
+void* operator new[](size_t size) {
+  return operator new(size);
+}
+
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+  std::free(block);
+}
+
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+
+void operator delete[](void* block, size_t) noexcept {
+  std::free(block);
+}
+
+namespace {
+
+constexpr size_t kLarge = 512 * 1024;
+
+// While it lives, every allocation of kLarge bytes or more fails.
+class LargeAllocationsFail {
+ public:
+  LargeAllocationsFail() { failFrom = kLarge; }
+  ~LargeAllocationsFail() { failFrom = SIZE_MAX; }
+  LargeAllocationsFail(const LargeAllocationsFail&) = delete;
+  LargeAllocationsFail& operator=(const LargeAllocationsFail&) = delete;
+};
+
+std::vector<std::string> entriesOf(const std::string& path) {
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(path.c_str())) {
+    while (struct dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") {
+        names.push_back(name);
+      }
+    }
+    ::closedir(dir);
+  }
+  return names;
+}
+
+size_t openDescriptors() {
+  return entriesOf("/proc/self/fd").size();
+}
+
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = ::testing::TempDir() + "dbms-oom-XXXXXX";
+    path = ::mkdtemp(pattern.data());
+  }
+  ~ScratchDirectory() {
+    for (const std::string& name : entriesOf(path)) {
+      ::unlink((path + "/" + name).c_str());
+    }
+    ::rmdir(path.c_str());
+  }
+  void write(const std::string& name, const std::string& text) const {
+    int fd = ::open((path + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd);
+  }
+
+  std::string path;
+};
+
+TEST(OutOfMemoryTest, ALineThatCannotBeLoggedLeavesTheLogAsItWas) {
+  CommandLog log;
+  log.append("first");
+  // Larger than the log's chunks, so it needs an allocation of its own.
+  std::string huge(4 * kLarge, 'x');
+  {
+    LargeAllocationsFail failing;
+    EXPECT_THROW(log.append(huge), std::bad_alloc);
+  }
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "first");
+  log.append("second");
+  EXPECT_EQ(log[1], "second");
+}
+
+TEST(OutOfMemoryTest, ALineThatCannotBeLoggedIsNotRun) {
+  DBEngine engine;
+  engine.createTable("Food");
+  engine.storeCommands("before");
+  std::string line = "x <- project ( Dessert ) Food ;" + std::string(4 * kLarge, ' ');
+  CoutCapture out;
+  bool logged;
+  {
+    LargeAllocationsFail failing;
+    logged = parse(std::move(line), engine);
+  }
+  EXPECT_FALSE(logged);
+  EXPECT_EQ(out.text(), "");
+  EXPECT_EQ(engine.commandLog().size(), 1u);
+  EXPECT_FALSE(engine.isRelation("x"));
+}
+
+TEST(OutOfMemoryTest, SaveThatRunsOutOfMemoryLeavesNoTemporaryFileOrDescriptor) {
+  ScratchDirectory scratch;
+  scratch.write("db.txt", "old\n");
+  DBEngine engine;
+  engine.storeCommands("x <- Food * Food ;");
+  engine.storeCommands("SAVE db ;");
+  size_t descriptors = openDescriptors();
+  {
+    // The save's write buffer is the large allocation; it comes after the
+    // temporary file was made.
+    LargeAllocationsFail failing;
+    EXPECT_THROW(static_cast<void>(engine.save(scratch.path + "/db")), std::bad_alloc);
+  }
+  EXPECT_EQ(openDescriptors(), descriptors);
+  EXPECT_EQ(entriesOf(scratch.path), std::vector<std::string>{"db.txt"});
+  std::string text;
+  FileIdentity identity;
+  ASSERT_TRUE(readWholeFile(scratch.path + "/db.txt", text, identity));
+  EXPECT_EQ(text, "old\n");
+}
+
+TEST(OutOfMemoryTest, ReadingAFileTooLargeForMemoryClosesIt) {
+  ScratchDirectory scratch;
+  scratch.write("big.txt", std::string(2 * kLarge, 'x'));
+  size_t descriptors = openDescriptors();
+  std::string text;
+  FileIdentity identity;
+  {
+    LargeAllocationsFail failing;
+    EXPECT_THROW(readWholeFile(scratch.path + "/big.txt", text, identity), std::bad_alloc);
+  }
+  EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+TEST(OutOfMemoryTest, ALineTooLongForMemoryIsDroppedAndReadingGoesOn) {
+  ScratchDirectory scratch;
+  scratch.write("input", "short\n" + std::string(4 * kLarge, 'x') + "\nnext\nlast");
+  int fd = ::open((scratch.path + "/input").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::ostringstream output;
+  LineReader reader(fd, output);
+  std::string_view line;
+  std::vector<std::pair<LineReader::Result, std::string>> got;
+  {
+    LargeAllocationsFail failing;
+    for (;;) {
+      LineReader::Result result = reader.readLine(line);
+      got.emplace_back(result, result == LineReader::Result::kLine ? std::string(line) : "");
+      if (result == LineReader::Result::kEnd) {
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  using R = LineReader::Result;
+  EXPECT_EQ(got, (std::vector<std::pair<R, std::string>>{{R::kLine, "short"},
+                                                         {R::kLost, ""},
+                                                         {R::kLine, "next"},
+                                                         {R::kLine, "last"},
+                                                         {R::kEnd, ""}}));
+}
+
+}  // namespace
