@@ -15,7 +15,8 @@ const std::vector<std::string> kv = {"k", "v"};
 Relation numbered(int count, int distinct) {
   Rows rows;
   for (int i = 0; i < count; ++i) {
-    rows.push_back({"k" + std::to_string(i % distinct), std::to_string(i % distinct)});
+    const std::string number = std::to_string(i % distinct);
+    rows.push_back({std::string("k").append(number), number});
   }
   return tableOf("T", kv, rows);
 }
