@@ -77,5 +77,5 @@ class RowSet {
   const Relation& table;
   std::vector<Slot> slots;
   size_t count = 0;
-  size_t capacityRows;
+  [[maybe_unused]] size_t capacityRows;  // read by the assertion only
 };
