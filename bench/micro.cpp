@@ -36,7 +36,7 @@ class NullBuffer : public std::streambuf {
 
 // Union or difference of two n-row tables; half of the rows are shared, as
 // in the whole-process workload.
-template <Relation (DBEngine::*Operator)(Relation, const Relation&) const>
+template <Relation (DBEngine::*Operator)(const Relation&, const Relation&) const>
 void BM_setOperator(benchmark::State& state) {
   const int64_t n = state.range(0);
   DBEngine engine;

@@ -34,6 +34,11 @@ class Attribute {
   std::string operator[](int32_t position) const;
   std::string_view cell(int32_t position) const { return values[position]; }
   std::vector<std::string> getValues() const;
+  // Appends every value of from, in order, without copying their text.
+  void addKeptCellsOf(const Attribute& from) {
+    values.insert(values.end(), from.values.begin(), from.values.end());
+    size = static_cast<int32_t>(values.size());
+  }
   // Reserves room for count values in all.
   void reserveCells(size_t count) { values.reserve(count); }
   // Makes sure one more value fits without allocating, growing geometrically.

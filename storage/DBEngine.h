@@ -55,7 +55,7 @@ class DBEngine {
   Relation& getTableFromName(const std::string& name);
 
   // Relational operators. Each result is a new table; operands are not changed.
-  Relation setUnion(Relation first, const Relation& second) const;
+  Relation setUnion(const Relation& first, const Relation& second) const;
   Relation setDiff(const Relation& first, const Relation& second) const;
   Relation crossProduct(const Relation& first, const Relation& second) const;
   Relation projection(std::vector<std::string> names, const Relation& table) const;

@@ -34,15 +34,16 @@ bool isSmall(int32_t firstRows, int32_t secondRows) {
 
 }  // namespace
 
-Relation DBEngine::setUnion(Relation first, const Relation& second) const {
+Relation DBEngine::setUnion(const Relation& first, const Relation& second) const {
   if (!first.hasSameAttributeNames(second)) {
     std::cout << kUnionIncompatible;
     return first;
   }
-  Relation result = std::move(first);
-  result.setTableName("TEMP");
-  const int32_t firstRows = result.rowCount();
+  const int32_t firstRows = first.rowCount();
   const int32_t secondRows = second.rowCount();
+  // Room for every row the union may reach: the rows of second are then
+  // appended without the columns moving.
+  Relation result = first.copyWithRoom("TEMP", static_cast<size_t>(firstRows) + secondRows);
   if (isSmall(firstRows, secondRows)) {
     for (int32_t row = 0; row < secondRows; ++row) {
       if (!containsRow(result, second, row)) {

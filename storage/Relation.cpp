@@ -154,6 +154,15 @@ Relation Relation::emptyCopy(std::string name) const {
   return Relation(std::move(name), std::move(empty));
 }
 
+Relation Relation::copyWithRoom(std::string name, size_t rows) const {
+  Relation copy = emptyCopy(std::move(name));
+  for (int32_t i = 0; i < size; ++i) {
+    copy.attributes[i].reserveCells(rows);
+    copy.attributes[i].addKeptCellsOf(attributes[i]);
+  }
+  return copy;
+}
+
 void Relation::appendRowFrom(const Relation& source, int32_t row) {
   for (int32_t i = 0; i < size; ++i) {
     attributes[i].addKeptCell(source.attributes[i].cell(row));
