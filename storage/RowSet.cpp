@@ -1,16 +1,73 @@
 #include "storage/RowSet.h"
 
+#include <bit>
 #include <cassert>
-#include <functional>
+#include <cstring>
 #include <string_view>
 
-size_t rowHash(const Relation& table, int32_t row) {
-  size_t hash = 0;
-  for (const Attribute& column : table.columns()) {
-    size_t cell = std::hash<std::string_view>{}(column.cell(row));
-    hash ^= cell + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2);
+namespace {
+
+// Values are mostly short, so the hash reads them 8 bytes at a time and mixes
+// with one multiply a step: far cheaper than a general byte hash per value.
+constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
+
+uint64_t mixIn(uint64_t hash, uint64_t word) {
+  return std::rotl((hash ^ word) * kMultiplier, 29);
+}
+
+uint64_t load64(const char* text) {
+  uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  return word;
+}
+
+uint64_t load32(const char* text) {
+  uint32_t word;
+  std::memcpy(&word, text, sizeof word);
+  return word;
+}
+
+// The 1 to 7 bytes at text as one word, read in fixed-size loads that may
+// overlap: a memcpy of a variable count would be a call.
+uint64_t tailAt(const char* text, size_t count) {
+  if (count >= 4) {
+    return (load32(text) << 32) | load32(text + count - 4);
   }
-  return hash;
+  const auto byte = [&](size_t at) {
+    return static_cast<uint64_t>(static_cast<uint8_t>(text[at]));
+  };
+  return (byte(0) << 16) | (byte(count / 2) << 8) | byte(count - 1);
+}
+
+uint64_t mixInValue(uint64_t hash, std::string_view value) {
+  // The length first, so that values split at other places hash apart.
+  hash = mixIn(hash, value.size());
+  const char* text = value.data();
+  size_t left = value.size();
+  for (; left >= 8; text += 8, left -= 8) {
+    hash = mixIn(hash, load64(text));
+  }
+  return left == 0 ? hash : mixIn(hash, tailAt(text, left));
+}
+
+// Spreads every bit of hash over the low bits, which pick the slot, and the
+// high ones, which make the tag.
+uint64_t finish(uint64_t hash) {
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdULL;
+  hash ^= hash >> 33;
+  hash *= 0xc4ceb9fe1a85ec53ULL;
+  return hash ^ (hash >> 33);
+}
+
+}  // namespace
+
+size_t rowHash(const Relation& table, int32_t row) {
+  uint64_t hash = 0;
+  for (const Attribute& column : table.columns()) {
+    hash = mixInValue(hash, column.cell(row));
+  }
+  return finish(hash);
 }
 
 bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
