@@ -50,18 +50,6 @@ void reportStoppedReplay(const std::string& text, size_t stoppedAt, size_t repla
   std::cout << kReplayStopped << replayed << " of " << replayed + left << " lines.\n";
 }
 
-// Parses one line of a file. Returns false when there is no memory to take
-// it in.
-bool replayLine(std::string_view line, DBEngine& engine) {
-  std::string copy;
-  try {
-    copy.assign(line);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return parse(std::move(copy), engine);
-}
-
 // Calls parse for each line of text, as read line by line: a last line
 // without an end of line counts, a final end of line starts no new line. A
 // line that cannot be taken in for want of memory stops the replay, since
@@ -75,8 +63,7 @@ void replayLines(const std::string& text, DBEngine& engine) {
     if (end == std::string::npos) {
       end = text.size();
     }
-    if (!replayLine(std::string_view(text).substr(start, end - start), engine) ||
-        interruptRequested()) {
+    if (!parse(std::string_view(text).substr(start, end - start), engine) || interruptRequested()) {
       reportStoppedReplay(text, start, replayed);
       return;
     }

@@ -41,10 +41,10 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
   }
   const int32_t firstRows = first.rowCount();
   const int32_t secondRows = second.rowCount();
-  // Room for every row the union may reach: the rows of second are then
-  // appended without the columns moving.
-  Relation result = first.copyWithRoom("TEMP", static_cast<size_t>(firstRows) + secondRows);
   if (isSmall(firstRows, secondRows)) {
+    // A plain copy: deep nesting unions small tables a million times over.
+    Relation result = first;
+    result.setTableName("TEMP");
     for (int32_t row = 0; row < secondRows; ++row) {
       if (!containsRow(result, second, row)) {
         result.appendRowFrom(second, row);
@@ -52,6 +52,9 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
     }
     return result;
   }
+  // Room for every row the union may reach: the rows of second are then
+  // appended without the columns moving.
+  Relation result = first.copyWithRoom("TEMP", static_cast<size_t>(firstRows) + secondRows);
   RowSet seen(result, static_cast<size_t>(firstRows) + secondRows);
   seen.addEveryRow();
   seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
