@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -78,6 +79,22 @@ size_t terminalColumns(int fd) {
     return size.ws_col;
   }
   return kDefaultColumns;
+}
+
+// From `at`, a character at a time towards `end` (before or after it), as
+// far as the characters passed over fit in `room` columns.
+size_t reachWithin(std::string_view text, size_t at, size_t end, size_t room) {
+  const bool backward = end < at;
+  size_t width = 0;
+  while (backward ? at > end : at < end) {
+    const size_t next = backward ? previousCharacter(text, at) : nextCharacter(text, at);
+    width += displayWidth(text, std::min(at, next), std::max(at, next));
+    if (width > room) {
+      break;
+    }
+    at = next;
+  }
+  return at;
 }
 
 }  // namespace
@@ -167,33 +184,12 @@ void TerminalLines::draw() {
   if (windowStart > text.size()) {
     windowStart = 0;
   }
-  size_t start = cursor;
-  size_t width = 0;
-  while (start > windowStart) {
-    const size_t before = previousCharacter(text, start);
-    const size_t more = displayWidth(text, before, start);
-    if (width + more > room) {
-      break;
-    }
-    width += more;
-    start = before;
-  }
-  windowStart = start;
+  windowStart = reachWithin(text, cursor, std::min(windowStart, cursor), room);
   if (windowStart > 0 && text.size() <= room && displayWidth(text, 0, text.size()) <= room) {
     windowStart = 0;
   }
   const size_t cursorColumn = promptColumns + displayWidth(text, windowStart, cursor);
-  size_t end = windowStart;
-  size_t used = 0;
-  while (end < text.size()) {
-    const size_t after = nextCharacter(text, end);
-    const size_t more = displayWidth(text, end, after);
-    if (used + more > room) {
-      break;
-    }
-    used += more;
-    end = after;
-  }
+  const size_t end = reachWithin(text, windowStart, text.size(), room);
   shown = "\r" + shown;
   for (size_t i = windowStart; i < end; ++i) {
     shown += text[i] == '\t' ? ' ' : text[i];
