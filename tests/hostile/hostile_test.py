@@ -25,6 +25,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -576,14 +577,27 @@ def as_nobody():
     return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
 
 
-def why_not_as_nobody(binary):
+def why_not_as_nobody():
     """Why a case cannot run as an unprivileged user here, or None."""
     if os.geteuid() != 0:
         return "not root, so no other user to run as"
     if nobody() is None or shutil.which("setpriv") is None:
         return "no user nobody or no setpriv"
-    done = subprocess.run(as_nobody() + ["test", "-x", binary])
-    return None if done.returncode == 0 else "the user nobody cannot run the binary"
+    return None
+
+
+def runnable_by_nobody(binary, scratch):
+    """The binary, or a copy of it in scratch where the build tree is closed
+    to other users (a clone in a private temporary directory); None where
+    nobody may run neither."""
+    def runnable(path):
+        return subprocess.run(as_nobody() + ["test", "-x", path]).returncode == 0
+    if runnable(binary):
+        return binary
+    os.chmod(scratch, 0o755)
+    copy = shutil.copy(binary, scratch)
+    os.chmod(copy, 0o755)
+    return copy if runnable(copy) else None
 
 
 def is_sanitized(binary):
@@ -649,7 +663,7 @@ def why_skipped(binary, case):
     if case.memory_limit is not None and is_sanitized(binary):
         return "a memory limit does not fit the sanitizers"
     if case.as_nobody:
-        return why_not_as_nobody(binary)
+        return why_not_as_nobody()
     if case.owners and os.geteuid() != 0:
         return "only root may give a file to another owner"
     return None
@@ -669,9 +683,15 @@ def main():
             print(f"skip {case.name} ({reason})")
             skipped += 1
             continue
-        start = time.monotonic()
-        failures = run(binary, case)
-        took = time.monotonic() - start
+        with tempfile.TemporaryDirectory(prefix="dbms-binary-") as scratch:
+            runner = runnable_by_nobody(binary, scratch) if case.as_nobody else binary
+            if runner is None:
+                print(f"skip {case.name} (the user nobody cannot run the binary)")
+                skipped += 1
+                continue
+            start = time.monotonic()
+            failures = run(runner, case)
+            took = time.monotonic() - start
         if failures:
             failed += 1
             print(f"FAIL {case.name} ({took:.1f} s)")
