@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/LargeBlocks.h"
+
 // One column: a name, a declared type and length, a key flag and its values.
 // Every value is text whatever the declared type; `size` always equals the
 // number of values. Values are views of text in the text arena
@@ -67,7 +69,7 @@ class Attribute {
   void clearAllValues();
 
  private:
-  std::vector<std::string_view> values;
+  std::vector<std::string_view, LargeBlockAllocator<std::string_view>> values;
   std::string name;
   std::string type;
   bool key = false;

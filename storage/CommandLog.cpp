@@ -5,8 +5,8 @@
 namespace {
 
 // Makes sure one more element fits without allocating, growing geometrically.
-template <typename T>
-void reserveOneMore(std::vector<T>& list) {
+template <typename List>
+void reserveOneMore(List& list) {
   if (list.size() == list.capacity()) {
     list.reserve(list.empty() ? 16 : 2 * list.capacity());
   }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/LargeBlocks.h"
+
 // Every input line of a run, in arrival order. The text of each entry is kept
 // in the text arena (storage/TextArena.h), so an entry never moves, is never
 // freed while the process runs, and the tokens and values that are views of
@@ -28,6 +30,6 @@ class CommandLog {
   static constexpr uint64_t kAddressMask = (uint64_t{1} << kAddressBits) - 1;
   static constexpr uint64_t kOutsize = 0xffff;
 
-  std::vector<uint64_t> entries;
+  std::vector<uint64_t, LargeBlockAllocator<uint64_t>> entries;
   std::vector<std::string_view> outsized;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "storage/Interrupt.h"
+#include "storage/LargeBlocks.h"
 #include "storage/Relation.h"
 
 // Operands of at most this many rows each are compared row by row by union
@@ -75,7 +76,7 @@ class RowSet {
   void fill(size_t slot, int32_t row, size_t hash);
 
   const Relation& table;
-  std::vector<Slot> slots;
+  std::vector<Slot, LargeBlockAllocator<Slot>> slots;
   size_t count = 0;
   [[maybe_unused]] size_t capacityRows;  // read by the assertion only
 };

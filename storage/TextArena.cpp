@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "storage/LargeBlocks.h"
+
 namespace {
 
-constexpr size_t kChunkBytes = size_t{1} << 20;
+constexpr size_t kChunkBytes = size_t{8} << 20;
 
 class TextArena {
  public:
@@ -15,9 +17,9 @@ class TextArena {
       // A text longer than a quarter chunk gets a chunk of its own, so the
       // current chunk's free room is not thrown away for it.
       if (bytes > kChunkBytes / 4) {
-        return chunks.emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get();
+        return newChunk(bytes);
       }
-      chunkNext = chunks.emplace_back(std::make_unique_for_overwrite<char[]>(kChunkBytes)).get();
+      chunkNext = newChunk(kChunkBytes);
       chunkFree = kChunkBytes;
     }
     char* at = chunkNext;
@@ -27,6 +29,12 @@ class TextArena {
   }
 
  private:
+  char* newChunk(size_t bytes) {
+    char* chunk = chunks.emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get();
+    adviseHugePages(chunk, bytes);
+    return chunk;
+  }
+
   std::vector<std::unique_ptr<char[]>> chunks;
   size_t chunkFree = 0;
   char* chunkNext = nullptr;

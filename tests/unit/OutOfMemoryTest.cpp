@@ -110,7 +110,7 @@ TEST(OutOfMemoryTest, ALineThatCannotBeLoggedLeavesTheLogAsItWas) {
   CommandLog log;
   log.append("first");
   // Larger than the log's chunks, so it needs an allocation of its own.
-  std::string huge(4 * kLarge, 'x');
+  std::string huge(32 * kLarge, 'x');
   {
     LargeAllocationsFail failing;
     EXPECT_THROW(log.append(huge), std::bad_alloc);
@@ -125,7 +125,7 @@ TEST(OutOfMemoryTest, ALineThatCannotBeLoggedIsNotRun) {
   DBEngine engine;
   engine.createTable("Food");
   engine.storeCommands("before");
-  std::string line = "x <- project ( Dessert ) Food ;" + std::string(4 * kLarge, ' ');
+  std::string line = "x <- project ( Dessert ) Food ;" + std::string(32 * kLarge, ' ');
   CoutCapture out;
   bool logged;
   {
