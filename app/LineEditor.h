@@ -134,13 +134,3 @@ class LineEditor {
   bool lastWasComplete = false;
   std::vector<std::string> listed;
 };
-
-// UTF-8 helpers of the editor, by byte offsets into text.
-// The offset after the character at `at`, which must be < text.size().
-size_t nextCharacter(std::string_view text, size_t at);
-// The offset of the character before `at`, which must be > 0.
-size_t previousCharacter(std::string_view text, size_t at);
-// Columns the character at `at` takes on a terminal: 0, 1 or 2.
-int characterWidth(std::string_view text, size_t at);
-// Columns of text[from, to).
-size_t displayWidth(std::string_view text, size_t from, size_t to);

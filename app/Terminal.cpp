@@ -2,17 +2,14 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <exception>
 #include <iostream>
 #include <new>
 
+#include "app/LineDrawing.h"
 #include "parser/ParserMessages.h"
 #include "storage/Interrupt.h"
 
@@ -23,55 +20,7 @@ constexpr size_t kReadBytes = 64 * 1024;
 constexpr int kEscapeWaitMs = 50;
 constexpr size_t kDefaultColumns = 80;
 
-constexpr std::string_view kPasteOn = "\x1b[?2004h";
-constexpr std::string_view kPasteOff = "\x1b[?2004l";
-constexpr std::string_view kEraseToEnd = "\x1b[K";
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
-
-struct Modes {
-  int fd = -1;
-  termios original{};
-  termios editing{};
-  termios running{};
-  const termios* current = nullptr;
-};
-Modes modes;
-
-volatile std::sig_atomic_t redrawNeeded = 0;
-
-void writeRaw(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
-// Bracketed paste is asked for while a line is edited only.
-void setMode(const termios* mode) {
-  if (modes.current == &modes.editing && mode != &modes.editing) {
-    writeRaw(STDOUT_FILENO, kPasteOff);
-  }
-  ::tcsetattr(modes.fd, TCSANOW, mode);
-  if (mode == &modes.editing && modes.current != &modes.editing) {
-    writeRaw(STDOUT_FILENO, kPasteOn);
-  }
-  modes.current = mode;
-}
-
-void restoreAtExit() {
-  restoreTerminal();
-}
-
-[[noreturn]] void restoreAndAbort() {
-  restoreTerminal();
-  std::abort();
-}
 
 size_t terminalColumns(int fd) {
   winsize size{};
@@ -81,81 +30,7 @@ size_t terminalColumns(int fd) {
   return kDefaultColumns;
 }
 
-// From `at`, a character at a time towards `end` (before or after it), as
-// far as the characters passed over fit in `room` columns.
-size_t reachWithin(std::string_view text, size_t at, size_t end, size_t room) {
-  const bool backward = end < at;
-  size_t width = 0;
-  while (backward ? at > end : at < end) {
-    const size_t next = backward ? previousCharacter(text, at) : nextCharacter(text, at);
-    width += displayWidth(text, std::min(at, next), std::max(at, next));
-    if (width > room) {
-      break;
-    }
-    at = next;
-  }
-  return at;
-}
-
 }  // namespace
-
-void noteRedrawNeeded(int) {
-  redrawNeeded = 1;
-}
-
-bool takeTerminal(int fd) {
-  if (::tcgetattr(fd, &modes.original) != 0) {
-    return false;
-  }
-  modes.fd = fd;
-  modes.current = &modes.original;
-  modes.running = modes.original;
-  modes.running.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  modes.running.c_cc[VMIN] = 1;
-  modes.running.c_cc[VTIME] = 0;
-  modes.editing = modes.running;
-  modes.editing.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-  modes.editing.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
-  std::atexit(restoreAtExit);
-  std::set_terminate(restoreAndAbort);
-  return true;
-}
-
-void restoreTerminal() {
-  if (modes.current == nullptr || modes.current == &modes.original) {
-    return;
-  }
-  if (modes.current == &modes.editing) {
-    writeRaw(STDOUT_FILENO, kPasteOff);
-  }
-  ::tcsetattr(modes.fd, TCSAFLUSH, &modes.original);
-  modes.current = &modes.original;
-}
-
-void suspendProcess() {
-  const int savedErrno = errno;
-  const termios* mode = modes.current;
-  if (mode != nullptr) {
-    setMode(&modes.original);
-  }
-  struct sigaction stop {};
-  struct sigaction previous {};
-  stop.sa_handler = SIG_DFL;
-  ::sigaction(SIGTSTP, &stop, &previous);
-  sigset_t unblock;
-  sigset_t mask;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, &mask);
-  ::raise(SIGTSTP);  // stopped here until continued
-  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-  ::sigaction(SIGTSTP, &previous, nullptr);
-  if (mode != nullptr) {
-    setMode(mode);
-  }
-  redrawNeeded = 1;
-  errno = savedErrno;
-}
 
 TerminalLines::TerminalLines(int in, int out, const char* prompt,
                              std::function<std::vector<std::string>()> words)
@@ -165,56 +40,27 @@ void TerminalLines::write(std::string_view text) {
   writeRaw(out, text);
 }
 
-// The line as far as it fits on one row, scrolled sideways so the cursor
-// stays in view. Drawn from the row's start and erased to its end, so
-// nothing of an earlier, longer drawing remains.
 void TerminalLines::draw() {
-  const std::string& text = editor.text();
-  const size_t cursor = editor.cursor();
-  std::string shown = prompt;
+  std::string shownPrompt = prompt;
   if (editor.searching()) {
-    shown =
-        (editor.searchMatched() ? "(search '" : "(failed search '") + editor.searchQuery() + "'): ";
+    shownPrompt = searchPrompt(editor.searchQuery(), editor.searchMatched());
   }
-  const size_t promptColumns = displayWidth(shown, 0, shown.size());
-  const size_t columns = terminalColumns(out);
-  // One column stays free for the cursor after the last character.
-  const size_t room = columns > promptColumns + 1 ? columns - promptColumns - 1 : 1;
-
-  if (windowStart > text.size()) {
-    windowStart = 0;
-  }
-  windowStart = reachWithin(text, cursor, std::min(windowStart, cursor), room);
-  if (windowStart > 0 && text.size() <= room && displayWidth(text, 0, text.size()) <= room) {
-    windowStart = 0;
-  }
-  const size_t cursorColumn = promptColumns + displayWidth(text, windowStart, cursor);
-  const size_t end = reachWithin(text, windowStart, text.size(), room);
-  shown = "\r" + shown;
-  for (size_t i = windowStart; i < end; ++i) {
-    shown += text[i] == '\t' ? ' ' : text[i];
-  }
-  shown += kEraseToEnd;
-  shown += '\r';
-  if (cursorColumn > 0) {
-    shown += "\x1b[" + std::to_string(cursorColumn) + "C";
-  }
-  write(shown);
+  LineDrawing drawing =
+      drawLine({shownPrompt, editor.text(), editor.cursor(), terminalColumns(out), windowStart});
+  windowStart = drawing.windowStart;
+  write(drawing.bytes);
 }
 
-// The whole line after the prompt, as a terminal shows a typed line, then
-// `after` and a new line.
-void TerminalLines::drawWhole(const char* after) {
-  std::string shown = "\r";
-  shown += prompt;
-  shown += editor.text();
-  shown += kEraseToEnd;
-  shown += after;
-  shown += "\r\n";
-  write(shown);
+TerminalLines::Wait TerminalLines::waitForInput() {
+  return waitAtMost(nullptr);
 }
 
-TerminalLines::Wait TerminalLines::waitForInput(bool briefly) {
+TerminalLines::Wait TerminalLines::waitForRestOfSequence() {
+  const timespec escapeWait{0, kEscapeWaitMs * 1000000L};
+  return waitAtMost(&escapeWait);
+}
+
+TerminalLines::Wait TerminalLines::waitAtMost(const timespec* limit) {
   // The signals stay blocked from the look at their flags until the wait has
   // begun, so none can come in between and go unseen until the next key.
   sigset_t watchedSignals;
@@ -224,13 +70,12 @@ TerminalLines::Wait TerminalLines::waitForInput(bool briefly) {
     sigaddset(&watchedSignals, signal);
   }
   ::sigprocmask(SIG_BLOCK, &watchedSignals, &previous);
-  if (pendingSignal != 0 || redrawNeeded) {
+  if (pendingSignal != 0 || redrawRequested()) {
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     return Wait::Woken;
   }
   pollfd watched{in, POLLIN, 0};
-  const timespec escapeWait{0, kEscapeWaitMs * 1000000L};
-  int ready = ::ppoll(&watched, 1, briefly ? &escapeWait : nullptr, &previous);
+  int ready = ::ppoll(&watched, 1, limit, &previous);
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (ready < 0) {
     return errno == EINTR ? Wait::Woken : Wait::Ended;
@@ -274,7 +119,7 @@ bool TerminalLines::editLine(std::string& line) {
   // them: blanks up to the last column wrap onto a new row only when the
   // cursor is not at the start of one, and CR goes back to that row's start.
   write(std::string(terminalColumns(out) - 1, ' ') + "\r");
-  setMode(&modes.editing);
+  enterEditingMode();
   editor.reset();
   windowStart = 0;
   bool stale = true;
@@ -285,7 +130,7 @@ bool TerminalLines::editLine(std::string& line) {
         draw();
         stale = false;
       }
-      Wait waited = waitForInput(decoder.hasPending());
+      Wait waited = decoder.hasPending() ? waitForRestOfSequence() : waitForInput();
       if (pendingSignal == SIGINT) {
         // Ctrl-C sent from elsewhere while a line is edited drops the line.
         pendingSignal = 0;
@@ -295,9 +140,8 @@ bool TerminalLines::editLine(std::string& line) {
       if (pendingSignal != 0 || waited == Wait::Ended) {
         return false;
       }
-      if (redrawNeeded) {
-        redrawNeeded = 0;
-        setMode(&modes.editing);
+      if (takeRedrawRequest()) {
+        enterEditingMode();
         stale = true;
       }
       if (waited == Wait::Timeout && decoder.next(press, true)) {
@@ -309,14 +153,14 @@ bool TerminalLines::editLine(std::string& line) {
         stale = true;
         break;
       case EditResult::Submitted:
-        drawWhole("");
+        write(drawWholeLine(prompt, editor.text(), ""));
         line = editor.takeLine();
-        setMode(&modes.running);
+        enterRunningMode();
         return true;
       case EditResult::EndOfInput:
         return false;
       case EditResult::Cancelled:
-        drawWhole("^C");
+        write(drawWholeLine(prompt, editor.text(), "^C"));
         editor.reset();
         windowStart = 0;
         stale = true;

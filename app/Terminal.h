@@ -6,28 +6,12 @@
 
 #include "app/LineEditor.h"
 #include "app/LineSource.h"
+#include "app/TerminalModes.h"
 
-// The terminal's modes. While a line is edited the terminal sends every key
-// as it is typed and echoes nothing; while a statement runs it still echoes
-// nothing and keeps what is typed ahead for the editor, but Ctrl-C and
-// Ctrl-Z become signals. The settings found at start come back on every way
-// out: restoreTerminal is called at exit, on std::terminate and before the
-// process ends by a signal.
-
-// Remembers the settings of the terminal on fd (standard input) and arranges
-// their restoring at exit. Returns false when fd is not a terminal.
-bool takeTerminal(int fd);
-// Puts back the settings found by takeTerminal, discarding input not yet
-// read, so that a paste longer than the run is not run by the parent shell.
-// Safe in a signal handler.
-void restoreTerminal();
-// Suspends the process as Ctrl-Z does, with the terminal's own settings in
-// place while it is stopped, and takes the terminal again when it resumes.
-// Safe in a signal handler.
-void suspendProcess();
-
-// Lines edited at the terminal with the keys of app/LineEditor.h. Output of
-// the editor goes straight to the terminal, after standard output's buffer.
+// Lines edited at the terminal with the keys of app/LineEditor.h: waits for
+// keys and signals, applies the keys and draws the line (app/LineDrawing.h).
+// Output of the editor goes straight to the terminal, after standard
+// output's buffer.
 class TerminalLines : public LineSource {
  public:
   TerminalLines(int in, int out, const char* prompt,
@@ -37,9 +21,13 @@ class TerminalLines : public LineSource {
  private:
   enum class Wait { Input, Timeout, Woken, Ended };
   bool editLine(std::string& line);
-  Wait waitForInput(bool briefly);
+  // Until bytes come, a signal or a resize wakes the wait, or input ends.
+  Wait waitForInput();
+  // As waitForInput, but gives up after the time the rest of an escape
+  // sequence may take to come.
+  Wait waitForRestOfSequence();
+  Wait waitAtMost(const timespec* limit);
   void draw();
-  void drawWhole(const char* after);
   void write(std::string_view text);
 
   int in;
@@ -50,6 +38,3 @@ class TerminalLines : public LineSource {
   size_t windowStart = 0;  // the first byte of the line on the screen
   std::string submitted;   // the line nextLine last handed out
 };
-
-// Set by the SIGWINCH and SIGCONT handlers: the line must be drawn again.
-void noteRedrawNeeded(int);

@@ -1,0 +1,137 @@
+#include "app/TerminalModes.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+
+constexpr std::string_view kPasteOn = "\x1b[?2004h";
+constexpr std::string_view kPasteOff = "\x1b[?2004l";
+
+struct Modes {
+  int fd = -1;
+  termios original{};
+  termios editing{};
+  termios running{};
+  const termios* current = nullptr;
+};
+Modes modes;
+
+volatile std::sig_atomic_t redrawNeeded = 0;
+
+// Bracketed paste is asked for while a line is edited only.
+void setMode(const termios* mode) {
+  if (modes.current == &modes.editing && mode != &modes.editing) {
+    writeRaw(STDOUT_FILENO, kPasteOff);
+  }
+  ::tcsetattr(modes.fd, TCSANOW, mode);
+  if (mode == &modes.editing && modes.current != &modes.editing) {
+    writeRaw(STDOUT_FILENO, kPasteOn);
+  }
+  modes.current = mode;
+}
+
+void restoreAtExit() {
+  restoreTerminal();
+}
+
+[[noreturn]] void restoreAndAbort() {
+  restoreTerminal();
+  std::abort();
+}
+
+}  // namespace
+
+void writeRaw(int fd, std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;
+    }
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+void noteRedrawNeeded(int) {
+  redrawNeeded = 1;
+}
+
+bool redrawRequested() {
+  return redrawNeeded != 0;
+}
+
+bool takeRedrawRequest() {
+  const bool requested = redrawNeeded != 0;
+  redrawNeeded = 0;
+  return requested;
+}
+
+bool takeTerminal(int fd) {
+  if (::tcgetattr(fd, &modes.original) != 0) {
+    return false;
+  }
+  modes.fd = fd;
+  modes.current = &modes.original;
+  modes.running = modes.original;
+  modes.running.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  modes.running.c_cc[VMIN] = 1;
+  modes.running.c_cc[VTIME] = 0;
+  modes.editing = modes.running;
+  modes.editing.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  modes.editing.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
+  std::atexit(restoreAtExit);
+  std::set_terminate(restoreAndAbort);
+  return true;
+}
+
+void enterEditingMode() {
+  setMode(&modes.editing);
+}
+
+void enterRunningMode() {
+  setMode(&modes.running);
+}
+
+void restoreTerminal() {
+  if (modes.current == nullptr || modes.current == &modes.original) {
+    return;
+  }
+  if (modes.current == &modes.editing) {
+    writeRaw(STDOUT_FILENO, kPasteOff);
+  }
+  ::tcsetattr(modes.fd, TCSAFLUSH, &modes.original);
+  modes.current = &modes.original;
+}
+
+void suspendProcess() {
+  const int savedErrno = errno;
+  const termios* mode = modes.current;
+  if (mode != nullptr) {
+    setMode(&modes.original);
+  }
+  struct sigaction stop {};
+  struct sigaction previous {};
+  stop.sa_handler = SIG_DFL;
+  ::sigaction(SIGTSTP, &stop, &previous);
+  sigset_t unblock;
+  sigset_t mask;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, &mask);
+  ::raise(SIGTSTP);  // stopped here until continued
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  ::sigaction(SIGTSTP, &previous, nullptr);
+  if (mode != nullptr) {
+    setMode(mode);
+  }
+  redrawNeeded = 1;
+  errno = savedErrno;
+}

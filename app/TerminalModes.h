@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+// The terminal's modes. While a line is edited the terminal sends every key
+// as it is typed and echoes nothing; while a statement runs it still echoes
+// nothing and keeps what is typed ahead for the editor, but Ctrl-C and
+// Ctrl-Z become signals. The settings found at start come back on every way
+// out: restoreTerminal is called at exit, on std::terminate and before the
+// process ends by a signal.
+
+// Remembers the settings of the terminal on fd (standard input) and arranges
+// their restoring at exit. Returns false when fd is not a terminal.
+bool takeTerminal(int fd);
+// The mode for editing a line, with bracketed paste asked for.
+void enterEditingMode();
+// The mode while a statement runs.
+void enterRunningMode();
+// Puts back the settings found by takeTerminal, discarding input not yet
+// read, so that a paste longer than the run is not run by the parent shell.
+// Safe in a signal handler.
+void restoreTerminal();
+// Suspends the process as Ctrl-Z does, with the terminal's own settings in
+// place while it is stopped, and takes the terminal again when it resumes.
+// Safe in a signal handler.
+void suspendProcess();
+
+// Set by the SIGWINCH and SIGCONT handlers: the line must be drawn again.
+void noteRedrawNeeded(int);
+// Whether a redraw was asked for since the last takeRedrawRequest.
+bool redrawRequested();
+// Whether a redraw was asked for; clears the request.
+bool takeRedrawRequest();
+
+// Writes all of text to fd, going on after a signal; gives up on an error.
+// Safe in a signal handler.
+void writeRaw(int fd, std::string_view text);
