@@ -5,7 +5,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "app/Terminal.h"
+#include "app/TerminalModes.h"
 #include "storage/Interrupt.h"
 
 namespace {
