@@ -94,25 +94,36 @@ RowSet::RowSet(const Relation& table, size_t capacityRows)
 size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
   const uint32_t tag = tagOf(hash);
   size_t i = hash & mask();
-  while (slots[i].row != kEmpty &&
-         !(slots[i].tag == tag && rowsEqual(table, slots[i].row, other, row))) {
+  // Bounded by the table's size, so that even a full table, which the
+  // capacity rule rules out, ends the probe instead of spinning for good.
+  for (size_t probes = 0; probes < slots.size(); ++probes) {
+    if (slots[i].row == kEmpty ||
+        (slots[i].tag == tag && rowsEqual(table, slots[i].row, other, row))) {
+      return i;
+    }
     i = (i + 1) & mask();
   }
-  return i;
+  return kNoSlot;
 }
 
 bool RowSet::contains(const Relation& other, int32_t row, size_t hash) const {
-  return slots[findSlot(other, row, hash)].row != kEmpty;
+  const size_t i = findSlot(other, row, hash);
+  return i != kNoSlot && slots[i].row != kEmpty;
 }
 
 void RowSet::fill(size_t slot, int32_t row, size_t hash) {
   assert(count < capacityRows && "a RowSet never grows: size it for every row it gets");
+  assert(2 * (count + 1) <= slots.size() && "at most half the slots in use");
   slots[slot] = Slot{tagOf(hash), row};
   ++count;
 }
 
 bool RowSet::addIfAbsent(const Relation& other, int32_t row, size_t hash, int32_t asRow) {
   const size_t i = findSlot(other, row, hash);
+  if (i == kNoSlot) {
+    assert(false && "a RowSet never grows: size it for every row it gets");
+    return true;  // absent all the same: the row is not lost, only not indexed
+  }
   if (slots[i].row != kEmpty) {
     return false;
   }

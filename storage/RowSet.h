@@ -62,6 +62,7 @@ class RowSet {
 
  private:
   static constexpr int32_t kEmpty = -1;
+  static constexpr size_t kNoSlot = SIZE_MAX;
   struct Slot {
     uint32_t tag = 0;  // the hash's high bits, to pass over most unequal rows
     int32_t row = kEmpty;
@@ -70,7 +71,7 @@ class RowSet {
   static uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
   size_t mask() const { return slots.size() - 1; }
   // The slot of the row equal to row `row` of other, or the empty slot that
-  // ends its probe run.
+  // ends its probe run; kNoSlot when the probe went round a full table.
   size_t findSlot(const Relation& other, int32_t row, size_t hash) const;
   // Puts row `row` into the empty slot `slot`.
   void fill(size_t slot, int32_t row, size_t hash);

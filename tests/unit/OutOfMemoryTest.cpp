@@ -22,10 +22,19 @@
 
 namespace {
 size_t failFrom = SIZE_MAX;
+// When not negative, the allocations that succeed before one fails.
+long allocationsBeforeFailure = -1;
+
+bool nextAllocationFails(size_t size) {
+  if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
+    return true;
+  }
+  return size >= failFrom;
 }
+}  // namespace
 
 void* operator new(size_t size) {
-  void* block = size < failFrom ? std::malloc(size == 0 ? 1 : size) : nullptr;
+  void* block = nextAllocationFails(size) ? nullptr : std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) {
     throw std::bad_alloc();
   }
@@ -64,6 +73,16 @@ class LargeAllocationsFail {
   ~LargeAllocationsFail() { failFrom = SIZE_MAX; }
   LargeAllocationsFail(const LargeAllocationsFail&) = delete;
   LargeAllocationsFail& operator=(const LargeAllocationsFail&) = delete;
+};
+
+// While it lives, allocation number `succeeding` (counting from 0) fails,
+// and only that one.
+class NthAllocationFails {
+ public:
+  explicit NthAllocationFails(long succeeding) { allocationsBeforeFailure = succeeding; }
+  ~NthAllocationFails() { allocationsBeforeFailure = -1; }
+  NthAllocationFails(const NthAllocationFails&) = delete;
+  NthAllocationFails& operator=(const NthAllocationFails&) = delete;
 };
 
 std::vector<std::string> entriesOf(const std::string& path) {
@@ -136,6 +155,42 @@ TEST(OutOfMemoryTest, ALineThatCannotBeLoggedIsNotRun) {
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(engine.commandLog().size(), 1u);
   EXPECT_FALSE(engine.isRelation("x"));
+}
+
+// Each allocation of createTable fails in turn, for a name new to the
+// catalog (long enough to need memory of its own) and for one it holds.
+TEST(OutOfMemoryTest, ATableThatCannotBeAddedLeavesTheCatalogAsItWas) {
+  for (const std::string name : {"a name longer than any short string", "Food"}) {
+    SCOPED_TRACE(name);
+    bool added = false;
+    for (long succeeding = 0; !added; ++succeeding) {
+      SCOPED_TRACE(succeeding);
+      DBEngine engine;
+      engine.createTable("Food", {Attribute("Breakfast", "VARCHAR", true)});
+      const Relation* food = engine.findTable("Food");
+      Relation table(name, {Attribute("only", "INTEGER", false)});
+      try {
+        NthAllocationFails failing(succeeding);
+        engine.createTable(std::move(table));
+        added = true;
+      } catch (const std::bad_alloc&) {
+      }
+      const std::vector<std::string> expected =
+          added ? std::vector<std::string>{"Food", name} : std::vector<std::string>{"Food"};
+      EXPECT_EQ(engine.tableNames(), expected);
+      EXPECT_EQ(engine.findTable("Food"), food) << "the first table of the name stays first";
+      if (name != "Food") {
+        EXPECT_EQ(engine.isRelation(name), added);
+        engine.deleteRelation(name);
+        EXPECT_FALSE(engine.isRelation(name));
+      }
+      engine.deleteRelation("Food");
+      EXPECT_TRUE(engine.tableNames().empty());
+      EXPECT_EQ(engine.findTable("Food"), nullptr);
+      engine.createTable(name);
+      EXPECT_TRUE(engine.isRelation(name)) << "the catalog still takes tables";
+    }
+  }
 }
 
 TEST(OutOfMemoryTest, SaveThatRunsOutOfMemoryLeavesNoTemporaryFileOrDescriptor) {

@@ -392,6 +392,30 @@ TEST(SetOperatorsTest, ManyRows) {
   EXPECT_EQ(shapeOf(engine.setDiff(a, b)), (Shape{"TEMP", kv, diffRows}));
 }
 
+// Row counts at and around the powers of two where the row index's table
+// fills up if its capacity rule is off by one: the lookup of the first
+// operand's row that the second lacks is then the probe that would never end.
+TEST(SetOperatorsTest, OperandsAtTheIndexCapacityEdges) {
+  const DBEngine engine;
+  for (int n : {15, 16, 17, 32, 33}) {
+    SCOPED_TRACE(n);
+    Rows second;
+    for (int i = 0; i < n; ++i) {
+      second.push_back({numbered("k", i), std::to_string(i)});
+    }
+    const Row extra = {"only in the first", "x"};
+    Rows first(second.begin() + 1, second.end());
+    first.push_back(extra);
+    Rows unionRows = first;
+    unionRows.push_back(second.front());
+    const Relation a = tableOf("A", kv, first);
+    const Relation b = tableOf("B", kv, second);
+    EXPECT_EQ(shapeOf(engine.setDiff(a, b)), (Shape{"TEMP", kv, {extra}}));
+    EXPECT_EQ(shapeOf(engine.setUnion(a, b)), (Shape{"TEMP", kv, unionRows}));
+    EXPECT_EQ(shapeOf(engine.setDiff(b, a)), (Shape{"TEMP", kv, {second.front()}}));
+  }
+}
+
 TEST(SetOperatorsTest, LeaveTheCatalogAlone) {
   DBEngine engine;
   engine.createTable(foodTable());
