@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "storage/WriteAll.h"
+
 namespace {
 
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
@@ -48,16 +50,7 @@ void restoreAtExit() {
 }  // namespace
 
 void writeRaw(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    text.remove_prefix(static_cast<size_t>(written));
-  }
+  static_cast<void>(writeAll(fd, text));
 }
 
 void noteRedrawNeeded(int) {

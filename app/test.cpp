@@ -61,7 +61,8 @@ void buildSampleDatabase(DBEngine& engine) {
 
 int main() {
   std::ios::sync_with_stdio(false);
-  installOutputBuffer();
+  // Never destroyed, so the flush at exit still finds it.
+  std::cout.rdbuf(new OutputBuffer(STDOUT_FILENO));
   // A file that outgrows the size limit fails its write instead of ending
   // the process.
   std::signal(SIGXFSZ, SIG_IGN);

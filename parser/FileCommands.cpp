@@ -10,6 +10,7 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
+#include "storage/AtomicFile.h"
 #include "storage/DatabaseFile.h"
 #include "storage/Interrupt.h"
 
@@ -91,7 +92,7 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   // Replacing a file under its own replay would cut it down to the lines
   // replayed so far.
   FileIdentity file;
-  if (!filesBeingReplayed().empty() && identifyFile(std::string(tokens.front()) + ".txt", file) &&
+  if (!filesBeingReplayed().empty() && identifyFile(databaseFilePath(tokens.front()), file) &&
       isBeingReplayed(file)) {
     std::cout << kSaveReplaying;
   } else if (!engine.save(std::string(tokens.front()))) {
@@ -110,7 +111,7 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   FileIdentity file;
   // Said aloud: replaying nothing in silence looks like an empty database, and
   // a SAVE after it would replace the file that could not be read.
-  if (!readWholeFile(std::string(tokens.front()) + ".txt", text, file)) {
+  if (!readWholeFile(databaseFilePath(tokens.front()), text, file)) {
     std::cout << kOpenFailed;
     return tokens;
   }

@@ -1,32 +1,21 @@
 #include "storage/OutputBuffer.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <iostream>
+
+#include "storage/WriteAll.h"
 
 OutputBuffer::OutputBuffer(int fd) : fd(fd) {
   setp(bytes, bytes + kBytes);
 }
 
-bool OutputBuffer::writeAll(const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return written < 0 && errno == EPIPE;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
+bool OutputBuffer::deliver(const char* data, size_t size) {
+  IoStatus status = writeAll(fd, std::string_view(data, size));
+  return status.ok() || status.systemError() == EPIPE;
 }
 
 bool OutputBuffer::drain() {
-  bool written = writeAll(pbase(), static_cast<size_t>(pptr() - pbase()));
+  bool written = deliver(pbase(), static_cast<size_t>(pptr() - pbase()));
   setp(bytes, bytes + kBytes);
   return written;
 }
@@ -53,7 +42,7 @@ std::streamsize OutputBuffer::xsputn(const char* text, std::streamsize count) {
     return 0;
   }
   if (size >= kBytes) {
-    return writeAll(text, size) ? count : 0;
+    return deliver(text, size) ? count : 0;
   }
   std::memcpy(pptr(), text, size);
   pbump(static_cast<int>(size));
@@ -62,9 +51,4 @@ std::streamsize OutputBuffer::xsputn(const char* text, std::streamsize count) {
 
 int OutputBuffer::sync() {
   return drain() ? 0 : -1;
-}
-
-void installOutputBuffer() {
-  static OutputBuffer* const buffer = new OutputBuffer(STDOUT_FILENO);
-  std::cout.rdbuf(buffer);
 }

@@ -26,16 +26,12 @@ class OutputBuffer : public std::streambuf {
 
   // Writes the buffered bytes and empties the buffer; false on a failure.
   bool drain();
-  bool writeAll(const char* data, size_t size);
+  // Writes size bytes at data; false on a failure.
+  bool deliver(const char* data, size_t size);
 
   int fd;
   char bytes[kBytes];
 };
-
-// Makes std::cout write through an OutputBuffer on standard output for the
-// rest of the process; the buffer is never destroyed, so a flush at exit
-// still finds it.
-void installOutputBuffer();
 
 // Puts text straight into out's buffer, without the per-call work of <<, for
 // the texts written once a line or once a value. A short write makes out bad,

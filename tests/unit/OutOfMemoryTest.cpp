@@ -16,8 +16,8 @@
 
 #include "app/LineReader.h"
 #include "parser/Parser.h"
+#include "storage/AtomicFile.h"
 #include "storage/DBEngine.h"
-#include "storage/DatabaseFile.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
