@@ -7,234 +7,11 @@
 
 namespace {
 
-constexpr char kEscape = '\x1b';
-constexpr std::string_view kPasteEnd = "\x1b[201~";
-
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-bool isText(unsigned char c) {
-  return c >= 0x20 && c != 0x7f;
-}
-
-Key controlKey(unsigned char c) {
-  switch (c) {
-    case 0x01:
-      return Key::Home;
-    case 0x02:
-      return Key::Left;
-    case 0x03:
-      return Key::Interrupt;
-    case 0x04:
-      return Key::DeleteOrEnd;
-    case 0x05:
-      return Key::End;
-    case 0x06:
-      return Key::Right;
-    case 0x08:
-    case 0x7f:
-      return Key::Backspace;
-    case 0x09:
-      return Key::Complete;
-    case 0x0b:
-      return Key::KillToEnd;
-    case 0x0c:
-      return Key::ClearScreen;
-    case 0x0e:
-      return Key::HistoryDown;
-    case 0x10:
-      return Key::HistoryUp;
-    case 0x12:
-      return Key::Search;
-    case 0x15:
-      return Key::KillToStart;
-    case 0x17:
-      return Key::KillWordBefore;
-    case 0x1a:
-      return Key::Suspend;
-    default:
-      return Key::Ignored;
-  }
-}
-
-// A cursor key's final byte, in its CSI or SS3 form; `modified` when a
-// modifier (Ctrl or Alt) was held, which turns Left and Right into word moves.
-Key cursorKey(char final, bool modified) {
-  switch (final) {
-    case 'A':
-      return Key::HistoryUp;
-    case 'B':
-      return Key::HistoryDown;
-    case 'C':
-      return modified ? Key::WordRight : Key::Right;
-    case 'D':
-      return modified ? Key::WordLeft : Key::Left;
-    case 'H':
-      return Key::Home;
-    case 'F':
-      return Key::End;
-    default:
-      return Key::Ignored;
-  }
-}
-
-// "ESC [ n ~" keys.
-Key tildeKey(std::string_view parameters) {
-  if (parameters == "1" || parameters == "7") {
-    return Key::Home;
-  }
-  if (parameters == "4" || parameters == "8") {
-    return Key::End;
-  }
-  if (parameters == "3") {
-    return Key::Delete;
-  }
-  return Key::Ignored;
-}
-
 }  // namespace
-
-// ---- KeyDecoder
-
-void KeyDecoder::takeText(KeyPress& press) {
-  const size_t start = at;
-  while (at < pending.size()) {
-    const auto c = static_cast<unsigned char>(pending[at]);
-    if (!(isText(c) || (inPaste && c == '\t'))) {
-      break;
-    }
-    ++at;
-  }
-  press = KeyPress{Key::Text, pending.substr(start, at - start)};
-}
-
-bool KeyDecoder::decodeEscape(KeyPress& press, bool final) {
-  press = KeyPress{};
-  if (at + 1 >= pending.size()) {
-    if (final) {
-      ++at;  // a lone Escape
-      return true;
-    }
-    return false;
-  }
-  const char kind = pending[at + 1];
-  if (kind == '[') {
-    size_t end = at + 2;
-    while (end < pending.size() && pending[end] >= 0x30 && pending[end] <= 0x3f) {
-      ++end;
-    }
-    const size_t parametersEnd = end;
-    while (end < pending.size() && pending[end] >= 0x20 && pending[end] <= 0x2f) {
-      ++end;
-    }
-    if (end >= pending.size()) {
-      if (!final) {
-        return false;
-      }
-      at = end;  // cut short: swallowed
-      return true;
-    }
-    const char last = pending[end];
-    if (last < 0x40 || last > 0x7e) {
-      at = end;  // not a sequence after all: swallow its start only
-      return true;
-    }
-    std::string_view parameters(pending.data() + at + 2, parametersEnd - at - 2);
-    at = end + 1;
-    if (last == '~') {
-      if (parameters == "200") {
-        inPaste = true;
-      }
-      press.key = tildeKey(parameters);
-    } else {
-      // "1;5C" is Ctrl-Right, "1;3C" Alt-Right; plain "C" is Right.
-      press.key = cursorKey(last, parameters.find(';') != std::string_view::npos);
-    }
-    return true;
-  }
-  if (kind == 'O') {
-    if (at + 2 >= pending.size()) {
-      if (!final) {
-        return false;
-      }
-      at += 2;
-      return true;
-    }
-    press.key = cursorKey(pending[at + 2], false);
-    at += 3;
-    return true;
-  }
-  if (kind == 'b' || kind == 'f') {
-    press.key = kind == 'b' ? Key::WordLeft : Key::WordRight;
-    at += 2;
-    return true;
-  }
-  // Alt with another key means nothing here; a control character or a byte
-  // of a longer character after the Escape is left to be read on its own.
-  at += isText(static_cast<unsigned char>(kind)) && static_cast<unsigned char>(kind) < 0x80 ? 2 : 1;
-  return true;
-}
-
-bool KeyDecoder::next(KeyPress& press, bool final) {
-  for (;;) {
-    if (at >= pending.size()) {
-      pending.clear();
-      at = 0;
-      return false;
-    }
-    const auto c = static_cast<unsigned char>(pending[at]);
-    if (c == '\n' && afterCarriageReturn) {
-      // A terminal or a paste may end a line with CR LF: one end of line.
-      afterCarriageReturn = false;
-      ++at;
-      continue;
-    }
-    afterCarriageReturn = c == '\r';
-    if (c == '\r' || c == '\n') {
-      ++at;
-      press = KeyPress{Key::Enter, {}};
-      return true;
-    }
-    if (inPaste) {
-      if (c == kEscape) {
-        std::string_view rest(pending.data() + at, pending.size() - at);
-        if (rest.starts_with(kPasteEnd)) {
-          at += kPasteEnd.size();
-          inPaste = false;
-          press = KeyPress{};
-          return true;
-        }
-        if (kPasteEnd.starts_with(rest) && !final) {
-          return false;
-        }
-        // An escape sequence inside a paste is not a key: swallowed whole.
-        const bool taken = decodeEscape(press, final);
-        press = KeyPress{};
-        return taken;
-      }
-      if (isText(c) || c == '\t') {
-        takeText(press);
-      } else {
-        ++at;
-        press = KeyPress{};
-      }
-      return true;
-    }
-    if (c == kEscape) {
-      return decodeEscape(press, final);
-    }
-    if (isText(c)) {
-      takeText(press);
-      return true;
-    }
-    ++at;
-    press = KeyPress{controlKey(c), {}};
-    return true;
-  }
-}
-
-// ---- LineEditor
 
 void LineEditor::insert(std::string_view text) {
   line.insert(position, text);
@@ -265,12 +42,18 @@ std::string LineEditor::takeLine() {
   std::string taken = std::move(line);
   if (!taken.empty() && (history.empty() || history.back() != taken)) {
     history.push_back(taken);
+    if (history.size() > kHistoryLines) {
+      history.pop_front();
+    }
   }
   reset();
   return taken;
 }
 
-void LineEditor::complete(bool repeated, EditResult& result) {
+// A Tab right after a Tab that found several candidates lists them.
+EditResult LineEditor::complete() {
+  const bool repeated = lastWasComplete;
+  lastWasComplete = false;
   size_t start = position;
   while (start > 0 && !isBlank(line[start - 1])) {
     --start;
@@ -285,7 +68,7 @@ void LineEditor::complete(bool repeated, EditResult& result) {
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   if (found.empty()) {
-    return;
+    return EditResult::Editing;
   }
   const size_t typed = prefix.size();
   if (found.size() == 1) {
@@ -293,7 +76,7 @@ void LineEditor::complete(bool repeated, EditResult& result) {
     if (position == line.size() || !isBlank(line[position])) {
       line.insert(position++, 1, ' ');
     }
-    return;
+    return EditResult::Editing;
   }
   const std::string& first = found.front();
   size_t common = first.size();
@@ -314,8 +97,9 @@ void LineEditor::complete(bool repeated, EditResult& result) {
     insert(std::string_view(first).substr(typed, common - typed));
   } else if (repeated) {
     listed = std::move(found);
-    result = EditResult::ListCandidates;
+    return EditResult::ListCandidates;
   }
+  return EditResult::Editing;
 }
 
 // Shows the newest entry before `limit` that holds the query, if any.
@@ -371,9 +155,10 @@ EditResult LineEditor::applySearching(const KeyPress& press) {
 }
 
 EditResult LineEditor::applyEditing(const KeyPress& press) {
-  const bool repeatedComplete = lastWasComplete;
+  if (press.key == Key::Complete) {
+    return complete();
+  }
   lastWasComplete = false;
-  EditResult result = EditResult::Editing;
   switch (press.key) {
     case Key::Text:
       insert(press.text);
@@ -462,8 +247,7 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
       positionBeforeSearch = position;
       searchAt = history.size();
       break;
-    case Key::Complete:
-      complete(repeatedComplete, result);
+    case Key::Complete:  // taken above
       break;
     case Key::ClearScreen:
       return EditResult::ClearScreen;
@@ -474,7 +258,7 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
     case Key::Ignored:
       break;
   }
-  return result;
+  return EditResult::Editing;
 }
 
 EditResult LineEditor::apply(const KeyPress& press) {

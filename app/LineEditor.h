@@ -1,73 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The editing logic of the terminal line editor, free of any terminal: bytes
-// become key presses, key presses change a line and its cursor. The terminal
-// side (app/Terminal) only reads bytes and draws what this holds.
+#include "app/KeyPress.h"
 
-enum class Key {
-  Text,  // the characters in KeyPress::text go in at the cursor
-  Enter,
-  Left,
-  Right,
-  Home,
-  End,
-  Backspace,
-  Delete,
-  DeleteOrEnd,  // Ctrl-D: the end of input on an empty line, else Delete
-  KillToEnd,
-  KillToStart,
-  KillWordBefore,
-  WordLeft,
-  WordRight,
-  HistoryUp,
-  HistoryDown,
-  Search,
-  Complete,
-  ClearScreen,
-  Interrupt,
-  Suspend,
-  Ignored,  // a control character or escape sequence that means nothing here
-};
-
-struct KeyPress {
-  Key key = Key::Ignored;
-  std::string text;
-  bool operator==(const KeyPress&) const = default;
-};
-
-// Splits the bytes a terminal sends into key presses: plain text, control
-// characters and escape sequences (cursor keys in their CSI and SS3 forms,
-// Alt and Ctrl with arrows, Home, End, Delete) and bracketed paste, inside
-// which every byte but an end of line is text.
-class KeyDecoder {
- public:
-  void feed(std::string_view bytes) {
-    pending.erase(0, at);
-    at = 0;
-    pending.append(bytes);
-  }
-  // Takes the next key press into press. Returns false when no whole one is
-  // left; with `final`, bytes that end inside an escape sequence are taken
-  // as an Ignored press (a lone Escape key), so they never stall the line.
-  bool next(KeyPress& press, bool final);
-  // Whether bytes wait that are not yet taken.
-  bool hasPending() const { return at < pending.size(); }
-
- private:
-  bool decodeEscape(KeyPress& press, bool final);
-  void takeText(KeyPress& press);
-
-  std::string pending;
-  size_t at = 0;
-  bool inPaste = false;
-  bool afterCarriageReturn = false;
-};
+// The editing logic of the terminal line editor, free of any terminal: key
+// presses (app/KeyDecoder makes them of bytes) change a line and its cursor.
+// The terminal side (app/Terminal) only reads bytes and draws what this holds.
 
 // What applying a key press asks of the terminal side.
 enum class EditResult {
@@ -80,13 +24,17 @@ enum class EditResult {
   Suspend,         // Ctrl-Z
 };
 
-// One line being edited, the history of the lines taken from it, an
+// One line being edited, the history of the last kHistoryLines lines taken
+// from it (a long paste would otherwise be kept twice, there and in the
+// command log), an
 // incremental history search (Ctrl-R) and completion of the word before the
 // cursor. The cursor is a byte offset that always lies between two
 // characters of UTF-8 text; a byte that is not part of a valid UTF-8
 // character counts as a character of its own.
 class LineEditor {
  public:
+  static constexpr size_t kHistoryLines = 1000;
+
   // words() gives the completion candidates at the moment Tab is pressed.
   explicit LineEditor(std::function<std::vector<std::string>()> words) : words(std::move(words)) {}
 
@@ -113,14 +61,14 @@ class LineEditor {
   void insert(std::string_view text);
   void erase(size_t from, size_t to);
   void recall(size_t entry);
-  void complete(bool repeated, EditResult& result);
+  EditResult complete();
   void searchBackFrom(size_t limit);
 
   std::function<std::vector<std::string>()> words;
   std::string line;
   size_t position = 0;
 
-  std::vector<std::string> history;
+  std::deque<std::string> history;
   size_t historyAt = 0;  // == history.size() while on the new line
   std::string newLine;   // the new line, kept while a history entry is shown
 

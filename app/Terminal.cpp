@@ -125,7 +125,7 @@ bool TerminalLines::editLine(std::string& line) {
   bool stale = true;
   for (;;) {
     KeyPress press;
-    while (!decoder.next(press, false)) {
+    while (!decoder.next(press)) {
       if (stale) {
         draw();
         stale = false;
@@ -144,7 +144,7 @@ bool TerminalLines::editLine(std::string& line) {
         enterEditingMode();
         stale = true;
       }
-      if (waited == Wait::Timeout && decoder.next(press, true)) {
+      if (waited == Wait::Timeout && decoder.nextAtTimeout(press)) {
         break;
       }
     }

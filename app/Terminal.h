@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/KeyDecoder.h"
 #include "app/LineEditor.h"
 #include "app/LineSource.h"
 #include "app/TerminalModes.h"

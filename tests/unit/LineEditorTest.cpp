@@ -1,3 +1,4 @@
+#include "app/KeyDecoder.h"
 #include "app/LineEditor.h"
 
 #include <gtest/gtest.h>
@@ -29,14 +30,14 @@ Typed type(const Lines& history, std::string_view bytes,
     decoder.feed("\r");
   }
   KeyPress press;
-  while (decoder.next(press, true)) {
+  while (decoder.nextAtTimeout(press)) {
     if (editor.apply(press) == EditResult::Submitted) {
       editor.takeLine();
     }
   }
   Typed typed;
   decoder.feed(bytes);
-  while (decoder.next(press, true)) {
+  while (decoder.nextAtTimeout(press)) {
     typed.last = editor.apply(press);
     if (typed.last == EditResult::Submitted) {
       typed.submitted.push_back(editor.takeLine());
@@ -267,14 +268,14 @@ TEST(KeyDecoder, WaitsForTheRestOfASequence) {
   KeyDecoder decoder;
   KeyPress press;
   decoder.feed("ab\x1b");
-  ASSERT_TRUE(decoder.next(press, false));
+  ASSERT_TRUE(decoder.next(press));
   EXPECT_EQ(press, (KeyPress{Key::Text, "ab"}));
-  EXPECT_FALSE(decoder.next(press, false));
+  EXPECT_FALSE(decoder.next(press));
   EXPECT_TRUE(decoder.hasPending());
   decoder.feed("[1;5");
-  EXPECT_FALSE(decoder.next(press, false));
+  EXPECT_FALSE(decoder.next(press));
   decoder.feed("D");
-  ASSERT_TRUE(decoder.next(press, false));
+  ASSERT_TRUE(decoder.next(press));
   EXPECT_EQ(press.key, Key::WordLeft);
   EXPECT_FALSE(decoder.hasPending());
 }
@@ -283,8 +284,8 @@ TEST(KeyDecoder, GivesUpAnUnfinishedSequenceAtTheEnd) {
   KeyDecoder decoder;
   KeyPress press;
   decoder.feed("\x1b[");
-  EXPECT_FALSE(decoder.next(press, false));
-  ASSERT_TRUE(decoder.next(press, true));
+  EXPECT_FALSE(decoder.next(press));
+  ASSERT_TRUE(decoder.nextAtTimeout(press));
   EXPECT_EQ(press.key, Key::Ignored);
   EXPECT_FALSE(decoder.hasPending());
 }
@@ -294,8 +295,24 @@ TEST(KeyDecoder, TakesALongPasteAsFewPresses) {
   KeyPress press;
   const std::string line(1 << 20, 'v');
   decoder.feed(line);
-  ASSERT_TRUE(decoder.next(press, false));
+  ASSERT_TRUE(decoder.next(press));
   EXPECT_EQ(press.text.size(), line.size());
+}
+
+TEST(History, KeepsTheNewestLinesOnly) {
+  LineEditor editor([] { return std::vector<std::string>{}; });
+  const size_t typed = LineEditor::kHistoryLines + 5;
+  for (size_t i = 0; i < typed; ++i) {
+    editor.apply({Key::Text, std::to_string(i)});
+    editor.apply({Key::Enter, {}});
+    editor.takeLine();
+  }
+  for (size_t i = 0; i < typed; ++i) {
+    editor.apply({Key::HistoryUp, {}});
+  }
+  EXPECT_EQ(editor.text(), std::to_string(typed - LineEditor::kHistoryLines));
+  editor.apply({Key::HistoryDown, {}});
+  EXPECT_EQ(editor.text(), std::to_string(typed - LineEditor::kHistoryLines + 1));
 }
 
 TEST(LineEditor, AMegabyteLine) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+// A key as the line editor understands it, whatever bytes the terminal sent
+// for it.
+enum class Key {
+  Text,  // the characters in KeyPress::text go in at the cursor
+  Enter,
+  Left,
+  Right,
+  Home,
+  End,
+  Backspace,
+  Delete,
+  DeleteOrEnd,  // Ctrl-D: the end of input on an empty line, else Delete
+  KillToEnd,
+  KillToStart,
+  KillWordBefore,
+  WordLeft,
+  WordRight,
+  HistoryUp,
+  HistoryDown,
+  Search,
+  Complete,
+  ClearScreen,
+  Interrupt,
+  Suspend,
+  Ignored,  // a control character or escape sequence that means nothing here
+};
+
+struct KeyPress {
+  Key key = Key::Ignored;
+  std::string text;
+  bool operator==(const KeyPress&) const = default;
+};
