@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "parser/Evaluate.h"
 #include "parser/Parser.h"
@@ -13,34 +13,15 @@
 #include "storage/AtomicFile.h"
 #include "storage/DatabaseFile.h"
 #include "storage/Interrupt.h"
+#include "storage/RunState.h"
 
 namespace {
 
 constexpr size_t kMaxOpenDepth = 64;
 
-// The files whose replay is under way, outermost first. OPEN of one of them
-// again would replay without end.
-std::vector<FileIdentity>& filesBeingReplayed() {
-  static std::vector<FileIdentity> files;
-  return files;
-}
-
-class ReplayGuard {
- public:
-  explicit ReplayGuard(FileIdentity file) { filesBeingReplayed().push_back(file); }
-  ~ReplayGuard() { filesBeingReplayed().pop_back(); }
-  ReplayGuard(const ReplayGuard&) = delete;
-  ReplayGuard& operator=(const ReplayGuard&) = delete;
-};
-
 TokenList withoutFirst(TokenList tokens) {
   tokens.erase(tokens.begin());
   return tokens;
-}
-
-bool isBeingReplayed(const FileIdentity& file) {
-  const std::vector<FileIdentity>& replaying = filesBeingReplayed();
-  return std::find(replaying.begin(), replaying.end(), file) != replaying.end();
 }
 
 // Says that the replay of text stopped before the line that begins at
@@ -91,9 +72,10 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   }
   // Replacing a file under its own replay would cut it down to the lines
   // replayed so far.
+  const ReplayStack& replays = engine.runState().replays;
   FileIdentity file;
-  if (!filesBeingReplayed().empty() && identifyFile(databaseFilePath(tokens.front()), file) &&
-      isBeingReplayed(file)) {
+  if (!replays.empty() && identifyFile(databaseFilePath(tokens.front()), file) &&
+      replays.contains(file)) {
     std::cout << kSaveReplaying;
   } else if (!engine.save(std::string(tokens.front()))) {
     // Said aloud: after a silent failure the user would end the run believing
@@ -115,15 +97,17 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
     std::cout << kOpenFailed;
     return tokens;
   }
-  if (isBeingReplayed(file)) {
+  ReplayStack& replays = engine.runState().replays;
+  // A file opened again from its own replay would replay without end.
+  if (replays.contains(file)) {
     std::cout << kOpenCycle;
     return tokens;
   }
-  if (filesBeingReplayed().size() >= kMaxOpenDepth) {
+  if (replays.depth() >= kMaxOpenDepth) {
     std::cout << kOpenTooDeep;
     return tokens;
   }
-  ReplayGuard guard(file);
+  const ReplayStack::Scope replay = replays.enter(ReplayedFile{std::move(file)});
   replayLines(text, engine);
   return tokens;
 }

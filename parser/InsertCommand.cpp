@@ -1,6 +1,7 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "parser/Evaluate.h"
@@ -10,6 +11,7 @@
 #include "parser/TokenCursor.h"
 #include "storage/Interrupt.h"
 #include "storage/Messages.h"
+#include "storage/RunState.h"
 
 namespace {
 
@@ -37,12 +39,10 @@ std::string_view unquote(std::string_view token) {
 // '( v1 , v2 ... )' checked against the columns of table; each value may be
 // followed by ",". A wrong type or a value too many ends the process. An
 // INTEGER column takes any unquoted token, the final ";" too; a list that then
-// needs a token more is reported and inserts nothing.
-TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine& engine) {
-  // One row's values, kept from row to row so a load allocates nothing per
-  // row here; nothing in between can come back to this function.
-  static std::vector<std::string_view> values;
-  values.clear();
+// needs a token more is reported and inserts nothing. values, empty, receives
+// the row's values.
+TokenList insertRow(TokenCursor& cursor, const Relation& table,
+                    std::vector<std::string_view>& values, DBEngine& engine) {
   for (const Attribute& column : table.columns()) {
     if (cursor.atEnd()) {
       return stopWith(kTooFewValues, cursor);
@@ -77,6 +77,16 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
   engine.insertKeptValues(table.nameText(), values);
   cursor.skip();
   return cursor.rest();
+}
+
+// insertRow with the engine's scratch list for the values, so that a load
+// allocates nothing per row here.
+TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine& engine) {
+  ScratchList<std::string_view>& scratch = engine.runState().values;
+  std::vector<std::string_view> values = scratch.take();
+  TokenList rest = insertRow(cursor, table, values, engine);
+  scratch.giveBack(std::move(values));
+  return rest;
 }
 
 }  // namespace

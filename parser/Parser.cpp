@@ -12,6 +12,7 @@
 #include "parser/ParserMessages.h"
 #include "storage/Blanks.h"
 #include "storage/OutputBuffer.h"
+#include "storage/RunState.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -146,17 +147,17 @@ TokenList tokenize(std::string_view line, TokenList spare) {
 }
 
 bool parse(std::string_view line, DBEngine& engine) {
-  // The list of the line before, whose storage serves this one. A line that
-  // OPEN replays finds it taken and makes its own.
-  static TokenList spare;
   std::string_view logged;
   try {
     logged = engine.storeCommands(line);
   } catch (const std::bad_alloc&) {
     return false;  // the log must hold every line that ran
   }
+  // The list of the line before serves this one; a line that OPEN replays
+  // while this one runs finds it lent out and makes its own.
+  ScratchList<std::string_view>& scratch = engine.runState().tokens;
   try {
-    spare = par_line(tokenize(logged, std::move(spare)), engine);
+    scratch.giveBack(par_line(tokenize(logged, scratch.take()), engine));
   } catch (const std::bad_alloc&) {
     // A statement that asks for more memory than there is (a huge cross
     // product, say) fails alone; tables it was building are dropped.

@@ -9,6 +9,7 @@
 #include "storage/Attribute.h"
 #include "storage/CommandLog.h"
 #include "storage/Relation.h"
+#include "storage/RunState.h"
 
 // The one database of a run: the catalog of tables, in the order they were
 // added (names may repeat; a lookup finds the first), and the command log.
@@ -38,6 +39,8 @@ class DBEngine {
   // which stays valid for the rest of the process (storage/TextArena.h).
   std::string_view storeCommands(std::string_view line) { return commands.append(line); }
   const CommandLog& commandLog() const { return commands; }
+  // What the statements of the run keep between calls (storage/RunState.h).
+  RunState& runState() { return run; }
   // Removes every table named `name`; the rest keep their order. Costs time
   // in proportion to the tables of that name, not to the catalog.
   void deleteRelation(const std::string& name);
@@ -76,6 +79,7 @@ class DBEngine {
   // A list, so that removing a table moves no other and the index stays valid.
   Catalog relations;
   CommandLog commands;
+  RunState run;
   // The tables of each name, in catalog order.
   std::unordered_map<std::string, std::vector<Catalog::iterator>> tablesByName;
   Relation missingTable{"TEMP"};

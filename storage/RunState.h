@@ -1,0 +1,86 @@
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "storage/AtomicFile.h"
+
+// A list's storage, lent to one user at a time, so that a run of lines reuses
+// one allocation instead of making one per line. A user that comes while it
+// is lent out (a line replayed from inside a statement) is lent an empty list
+// of its own: no two users ever hold the same list.
+template <typename T>
+class ScratchList {
+ public:
+  // The kept list, emptied but with its capacity; until it is given back,
+  // further takes get a list without storage.
+  std::vector<T> take() {
+    std::vector<T> list = std::exchange(kept, {});
+    list.clear();
+    return list;
+  }
+  // Keeps the storage of list for the next take, unless the list kept holds
+  // more.
+  void giveBack(std::vector<T> list) {
+    if (list.capacity() >= kept.capacity()) {
+      kept = std::move(list);
+    }
+  }
+
+ private:
+  std::vector<T> kept;
+};
+
+// A file whose replay is under way.
+struct ReplayedFile {
+  FileIdentity identity;
+};
+
+// The files whose replay is under way, outermost first. A replay is entered
+// for the length of a scope, so the stack cannot be left unbalanced by any
+// way out of it.
+class ReplayStack {
+ public:
+  // The innermost replay while it lives; not copied or moved.
+  class Scope {
+   public:
+    ~Scope() { stack.files.pop_back(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    friend class ReplayStack;
+    explicit Scope(ReplayStack& stack) : stack(stack) {}
+    ReplayStack& stack;
+  };
+
+  // Makes file the innermost replay until the returned scope ends.
+  [[nodiscard]] Scope enter(ReplayedFile file) {
+    files.push_back(std::move(file));
+    return Scope(*this);
+  }
+  bool empty() const { return files.empty(); }
+  // How many replays are nested.
+  size_t depth() const { return files.size(); }
+  // Whether file is one of the replays under way.
+  bool contains(const FileIdentity& file) const {
+    return std::any_of(files.begin(), files.end(),
+                       [&file](const ReplayedFile& entry) { return entry.identity == file; });
+  }
+
+ private:
+  std::vector<ReplayedFile> files;
+};
+
+// What the statements of one run keep beyond a single call: scratch lists a
+// line's statement borrows, and the replays under way, so that no statement
+// keeps state of its own where a nested replay could meet it.
+struct RunState {
+  // A line's tokens (views of the logged line).
+  ScratchList<std::string_view> tokens;
+  // The values of one row being inserted (views of kept text).
+  ScratchList<std::string_view> values;
+  ReplayStack replays;
+};
