@@ -12,7 +12,8 @@
 #include <cstring>
 #include <string>
 
-int dbms_main();
+#include "app/Shell.h"
+#include "parser/Exit.h"
 
 namespace {
 
@@ -81,5 +82,5 @@ int main() {
     std::perror("chdir");
     return 2;
   }
-  return dbms_main();
+  exitProcess(runShell());
 }
