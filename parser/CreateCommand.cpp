@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "parser/HandlerSupport.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"

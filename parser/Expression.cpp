@@ -5,6 +5,7 @@
 
 #include "parser/Evaluate.h"
 #include "parser/Exit.h"
+#include "parser/ParseRecords.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "storage/Interrupt.h"

@@ -6,6 +6,7 @@
 
 #include "parser/Evaluate.h"
 #include "parser/Exit.h"
+#include "parser/HandlerSupport.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"

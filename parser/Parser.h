@@ -1,17 +1,11 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 #include <utility>
 
-#include "parser/ParseRecords.h"
 #include "parser/TokenCursor.h"
+#include "parser/Tokenizer.h"
 #include "storage/DBEngine.h"
-
-// The whitespace-separated tokens of line, in order, as views of line. No
-// token is empty. The list is built in the storage of spare, whose tokens are
-// dropped, so a caller can spare the allocation of a new list per line.
-TokenList tokenize(std::string_view line, TokenList spare = {});
 
 // Logs line in the engine's command log, then dispatches the tokens of the
 // logged copy. Typed and replayed lines alike come through here. Returns
@@ -34,13 +28,6 @@ using ExpressionResult = std::pair<TokenList, Relation>;
 
 // Evaluates the relational-algebra expression at the front of tokens.
 ExpressionResult expression(TokenList tokens, const DBEngine& engine);
-
-// How a handler stops: writes message and hands back the tokens not read.
-TokenList stopWith(const char* message, TokenCursor& cursor);
-
-// The table name at the cursor, consumed. When the statement ends before it,
-// writes kNoTableName and returns nullopt.
-std::optional<PRelation> readTableName(TokenCursor& cursor);
 
 // Statement handlers. Each receives the statement's tokens after its keyword
 // (a query: the whole statement), whose last token is ";", and returns the

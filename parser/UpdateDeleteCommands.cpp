@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "parser/HandlerSupport.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"

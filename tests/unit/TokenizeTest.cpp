@@ -4,13 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "parser/Parser.h"
+#include "parser/Tokenizer.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
 
 using namespace std::string_literals;
 using namespace std::string_view_literals;
+
+// Both readings of a line: the one the shell uses (with SIMD instructions
+// where the machine has them) and the byte-by-byte one, which is the whole
+// tokenizer elsewhere and is built and tested on every machine.
+struct Tokenizer {
+  const char* name;
+  TokenList (*split)(std::string_view line, TokenList spare);
+};
+const Tokenizer kTokenizers[] = {{"tokenize", tokenize}, {"tokenizeByBytes", tokenizeByBytes}};
 
 TEST(TokenizeTest, SplitsAtWhitespaceOnly) {
   struct Case {
@@ -50,9 +59,11 @@ TEST(TokenizeTest, SplitsAtWhitespaceOnly) {
         "b",
         "\x1c"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(tokenize(c.line), c.tokens);
+  for (const Tokenizer& tokenizer : kTokenizers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(tokenizer.name) + ": " + c.label);
+      EXPECT_EQ(tokenizer.split(c.line, {}), c.tokens);
+    }
   }
 }
 
@@ -64,21 +75,43 @@ TEST(TokenizeTest, LongLines) {
     line += (i % 3 ? " " : "\t \t") + expected.back();
   }
   line += "   ";
-  const TokenList tokens = tokenize(line);
-  EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), expected);
-
   const std::string oneToken(2 * 1024 * 1024, 'z');
   const std::string oneTokenLine = "  " + oneToken + "\n";
-  EXPECT_EQ(tokenize(oneTokenLine), TokenList{oneToken});
+  for (const Tokenizer& tokenizer : kTokenizers) {
+    SCOPED_TRACE(tokenizer.name);
+    const TokenList tokens = tokenizer.split(line, {});
+    EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), expected);
+    EXPECT_EQ(tokenizer.split(oneTokenLine, {}), TokenList{oneToken});
+  }
 }
 
 TEST(TokenizeTest, TokensAreViewsOfTheLine) {
   const std::string line = " SHOW  Food ;";
-  const TokenList tokens = tokenize(line);
-  ASSERT_EQ(tokens.size(), 3u);
-  EXPECT_EQ(tokens[0].data(), line.data() + 1);
-  EXPECT_EQ(tokens[1].data(), line.data() + 7);
-  EXPECT_EQ(tokens[2].data(), line.data() + 12);
+  for (const Tokenizer& tokenizer : kTokenizers) {
+    SCOPED_TRACE(tokenizer.name);
+    const TokenList tokens = tokenizer.split(line, {});
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[0].data(), line.data() + 1);
+    EXPECT_EQ(tokens[1].data(), line.data() + 7);
+    EXPECT_EQ(tokens[2].data(), line.data() + 12);
+  }
+}
+
+// The SIMD reading classifies 16 bytes at once with unsigned arithmetic; each
+// byte value, at each place of a part and of a block, and in runs that fill
+// whole parts, must split as the byte-by-byte reading does.
+TEST(TokenizeTest, BothReadingsAgreeOnEveryByteEverywhere) {
+  for (int value = 0; value < 256; ++value) {
+    const char byte = static_cast<char>(value);
+    for (size_t length = 1; length <= 80; ++length) {
+      const std::string run(length, byte);
+      ASSERT_EQ(tokenize(run), tokenizeByBytes(run)) << "byte " << value << " x " << length;
+      std::string placed(80, 'x');
+      placed[length - 1] = byte;
+      ASSERT_EQ(tokenize(placed), tokenizeByBytes(placed))
+          << "byte " << value << " at " << length - 1;
+    }
+  }
 }
 
 }  // namespace
@@ -109,9 +142,11 @@ TEST(TokenizeTest, AgreesWithAByteByByteReading) {
       if (!token.empty()) {
         expected.push_back(token);
       }
-      const TokenList tokens = tokenize(line);
-      ASSERT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), expected)
-          << "line of " << length << " bytes";
+      for (const Tokenizer& tokenizer : kTokenizers) {
+        const TokenList tokens = tokenizer.split(line, {});
+        ASSERT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), expected)
+            << tokenizer.name << ", line of " << length << " bytes";
+      }
     }
   }
 }
