@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr const char* kPrompt = "Enter DBMS Commands: ";
+constexpr const char* kStartupOutOfMemory = "Failure: not enough memory to start the shell.\n";
 
 // What Tab completes at the terminal: the keywords of the statements and of
 // the expressions, and the names of the tables there are at that moment.
@@ -59,12 +63,19 @@ void buildSampleDatabase(DBEngine& engine) {
                   });
 }
 
+// Where start-up itself finds no memory, the shell says so in one line of
+// its own and ends: never an abort. Written past the stream, which may be
+// what could not be set up.
+[[noreturn]] void failStartup() {
+  std::cout.flush();
+  static constexpr std::string_view kMessage = kStartupOutOfMemory;
+  [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, kMessage.data(), kMessage.size());
+  std::exit(1);  // the exit handlers put the terminal back
+}
+
 }  // namespace
 
 int runShell() {
-  std::ios::sync_with_stdio(false);
-  // Never destroyed, so the flush at exit still finds it.
-  std::cout.rdbuf(new OutputBuffer(STDOUT_FILENO));
   // A file that outgrows the size limit fails its write instead of ending
   // the process.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -72,20 +83,31 @@ int runShell() {
   // writes exactly as it always has.
   const bool atTerminal =
       ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && takeTerminal(STDIN_FILENO);
-  installSignalHandlers(atTerminal);
+  // Until the shell has started, std::terminate (an exception for which no
+  // memory is left) ends it as a failed start too.
+  const std::terminate_handler afterStartup = std::set_terminate(failStartup);
   DBEngine engine;
-  buildSampleDatabase(engine);
-  Relation food = engine.getTableFromName("Food");
-  Relation moarFood = engine.getTableFromName("MoarFood");
-  engine.crossProduct(food, moarFood).display();
-
   std::unique_ptr<LineSource> input;
-  if (atTerminal) {
-    input = std::make_unique<TerminalLines>(STDIN_FILENO, STDOUT_FILENO, kPrompt,
-                                            [&engine] { return completionWords(engine); });
-  } else {
-    input = std::make_unique<PlainLines>(STDIN_FILENO, kPrompt);
+  try {
+    std::ios::sync_with_stdio(false);
+    // Never destroyed, so the flush at exit still finds it.
+    std::cout.rdbuf(new OutputBuffer(STDOUT_FILENO));
+    installSignalHandlers(atTerminal);
+    buildSampleDatabase(engine);
+    const Relation sample =
+        engine.crossProduct(engine.getTableFromName("Food"), engine.getTableFromName("MoarFood"));
+    if (atTerminal) {
+      input = std::make_unique<TerminalLines>(STDIN_FILENO, STDOUT_FILENO, kPrompt,
+                                              [&engine] { return completionWords(engine); });
+    } else {
+      input = std::make_unique<PlainLines>(STDIN_FILENO, kPrompt);
+    }
+    sample.display();
+  } catch (const std::bad_alloc&) {
+    failStartup();
   }
+  std::set_terminate(afterStartup);
+
   std::string_view line;
   while (input->nextLine(line)) {
     if (!parse(line, engine)) {

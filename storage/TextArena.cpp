@@ -1,58 +1,48 @@
 #include "storage/TextArena.h"
 
+#include <algorithm>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "storage/LargeBlocks.h"
 
-namespace {
-
-constexpr size_t kChunkBytes = size_t{8} << 20;
-
-class TextArena {
- public:
-  char* allocate(size_t bytes) {
-    if (bytes > chunkFree) {
-      // A text longer than a quarter chunk gets a chunk of its own, so the
-      // current chunk's free room is not thrown away for it.
-      if (bytes > kChunkBytes / 4) {
-        return newChunk(bytes);
-      }
-      chunkNext = newChunk(kChunkBytes);
-      chunkFree = kChunkBytes;
+char* TextArena::allocate(size_t bytes) {
+  if (bytes > chunkFree) {
+    // A text longer than a quarter chunk gets a chunk of its own, so the
+    // current chunk's free room is not thrown away for it.
+    if (bytes > nextChunkBytes / 4) {
+      char* own = newChunk(bytes);
+      used += bytes;
+      return own;
     }
-    char* at = chunkNext;
-    chunkNext += bytes;
-    chunkFree -= bytes;
-    return at;
+    chunkNext = newChunk(nextChunkBytes);
+    chunkFree = nextChunkBytes;
+    nextChunkBytes = std::min(2 * nextChunkBytes, kMaxChunkBytes);
   }
+  char* at = chunkNext;
+  chunkNext += bytes;
+  chunkFree -= bytes;
+  used += bytes;
+  return at;
+}
 
- private:
-  char* newChunk(size_t bytes) {
-    char* chunk = chunks.emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get();
-    adviseHugePages(chunk, bytes);
-    return chunk;
-  }
+char* TextArena::newChunk(size_t bytes) {
+  char* chunk = chunks.emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get();
+  reserved += bytes;
+  adviseHugePages(chunk, bytes);
+  return chunk;
+}
 
-  std::vector<std::unique_ptr<char[]>> chunks;
-  size_t chunkFree = 0;
-  char* chunkNext = nullptr;
-};
-
-// Never destroyed, so no view can outlive it, not even during exit.
-TextArena& arena() {
+TextArena& textArena() {
+  // Never destroyed, so no view can outlive it, not even during exit.
   static TextArena* const instance = new TextArena;
   return *instance;
 }
-
-}  // namespace
 
 std::string_view keepText(std::string_view text) {
   if (text.empty()) {
     return {};
   }
-  char* at = arena().allocate(text.size());
+  char* at = textArena().allocate(text.size());
   std::memcpy(at, text.data(), text.size());
   return {at, text.size()};
 }

@@ -1,8 +1,39 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A store of text in chunks that never move. The first chunk is small and
+// each new one is twice the last, up to kMaxChunkBytes: a run that keeps
+// little text takes little memory, and a large load few chunks.
+class TextArena {
+ public:
+  static constexpr size_t kFirstChunkBytes = size_t{64} << 10;
+  static constexpr size_t kMaxChunkBytes = size_t{8} << 20;
+
+  // Room for bytes of text (bytes > 0), valid as long as the arena. Throws
+  // std::bad_alloc when the memory runs out; what was handed out before is
+  // not affected.
+  char* allocate(size_t bytes);
+
+  // The bytes handed out so far.
+  size_t bytesUsed() const { return used; }
+  // The bytes of every chunk taken from the heap, used or not.
+  size_t bytesReserved() const { return reserved; }
+
+ private:
+  char* newChunk(size_t bytes);
+
+  std::vector<std::unique_ptr<char[]>> chunks;
+  size_t nextChunkBytes = kFirstChunkBytes;
+  size_t chunkFree = 0;
+  char* chunkNext = nullptr;
+  size_t used = 0;
+  size_t reserved = 0;
+};
 
 // The one store of every text that a column or the command log refers to.
 //
@@ -12,7 +43,8 @@
 // dangle. Whatever a column is given as a view must already be kept here (a
 // token of a logged line, or another column's value); everything else goes
 // through keepText first.
-//
+TextArena& textArena();
+
 // Copies text into the store and returns the kept view of it. An empty text
 // needs no room. Throws std::bad_alloc when the memory runs out; nothing
 // kept before is affected.

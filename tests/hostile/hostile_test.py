@@ -519,6 +519,86 @@ def full_output():
                 files={"db.txt": b"CREATE TABLE t ( a INTEGER ) ;\n"})
 
 
+STARTUP_OUT_OF_MEMORY = b"Failure: not enough memory to start the shell.\n"
+SHOW_FOOD = b"SHOW Food ;\n"
+SHOW_FOOD_SESSION = STARTUP + PROMPT + echo(b"SHOW") + table(b"Food", FOOD) + PROMPT
+
+
+class Sweep:
+    """Many short runs of one session under conditions that change from run
+    to run; check(binary) returns the failures, skip(binary) why it cannot
+    run here or None."""
+
+    def __init__(self, name, check, skip):
+        self.name, self.check, self.skip = name, check, skip
+        self.as_nobody = False
+
+
+def start_up_failures(label, done):
+    """What is wrong with a run that may have found too little memory: it
+    must either start and run the session, or say in one line that it could
+    not start, with status 1; never a signal, never standard error."""
+    if done.returncode == 1 and done.stdout == STARTUP_OUT_OF_MEMORY and not done.stderr:
+        return []
+    if done.returncode == 0 and done.stdout.startswith(STARTUP) and not done.stderr:
+        return []
+    return [f"{label}: status {done.returncode}, standard output {done.stdout[-200:]!r}, "
+            f"standard error {done.stderr[:200]!r}"]
+
+
+def run_show_food(binary, env=None, preexec_fn=None):
+    return subprocess.run([binary], input=SHOW_FOOD, capture_output=True, timeout=60,
+                          env=env, preexec_fn=preexec_fn)
+
+
+def check_start_up_under_limits(binary):
+    failures = []
+    started = refused = 0
+    for kib in range(4_000, 16_000, 40):
+        limit = kib * 1024
+        done = run_show_food(binary, preexec_fn=lambda limit=limit: resource.setrlimit(
+            resource.RLIMIT_AS, (limit, limit)))
+        if done.returncode == 127 and not done.stdout:
+            continue  # too little for the loader to set the program up at all
+        failures += start_up_failures(f"address space of {kib} KiB", done)
+        started += done.returncode == 0
+        refused += done.returncode == 1
+    ten_mb = run_show_food(binary, preexec_fn=lambda: resource.setrlimit(
+        resource.RLIMIT_AS, (10_000 * 1024, 10_000 * 1024)))
+    if ten_mb.stdout != SHOW_FOOD_SESSION or ten_mb.returncode != 0:
+        failures.append(f"10,000 KiB is room enough to start: status {ten_mb.returncode}")
+    if not refused or not started:
+        failures.append(f"the sweep should reach both ends: {started} runs started, "
+                        f"{refused} refused")
+    return failures
+
+
+def check_each_allocation_failing(binary):
+    shim = os.environ["DBMS_FAIL_ALLOCATION_SHIM"]
+    env = dict(os.environ, LD_PRELOAD=shim)
+    counted = run_show_food(binary, env=dict(env, DBMS_COUNT_ALLOCATIONS="1"))
+    allocations = int(counted.stderr)
+    failures = []
+    for n in range(allocations + 1):
+        done = run_show_food(binary, env=dict(env, DBMS_FAIL_ALLOCATION=str(n)))
+        failures += start_up_failures(f"allocation {n} of {allocations} failing", done)
+    if allocations == 0:
+        failures.append("the shim saw no allocation")
+    return failures
+
+
+def why_no_limits(binary):
+    return "a memory limit does not fit the sanitizers" if is_sanitized(binary) else None
+
+
+def why_no_shim(binary):
+    if is_sanitized(binary):
+        return "the sanitizers must be the first library loaded"
+    if "DBMS_FAIL_ALLOCATION_SHIM" not in os.environ:
+        return "no DBMS_FAIL_ALLOCATION_SHIM: run it from CTest"
+    return None
+
+
 CASES = {
     "line_of_10_mb": long_line,
     "statement_of_a_million_tokens": million_tokens,
@@ -542,6 +622,10 @@ CASES = {
     "open_stops_part_way_out_of_memory": open_stops_part_way,
     "save_onto_the_file_being_replayed": save_onto_replayed_file,
     "save_beyond_the_file_size_limit": file_size_limit,
+    "start_up_under_address_space_limits": lambda: Sweep(
+        "start_up_under_address_space_limits", check_start_up_under_limits, why_no_limits),
+    "start_up_with_each_allocation_failing": lambda: Sweep(
+        "start_up_with_each_allocation_failing", check_each_allocation_failing, why_no_shim),
 }
 for _name in save_protection():
     CASES[_name] = lambda name=_name: save_protection()[name]
@@ -678,7 +762,8 @@ def main():
     for name in wanted:
         case = CASES[name]()
         assert case.name == name, f"the case entered as {name} calls itself {case.name}"
-        reason = why_skipped(binary, case)
+        sweep = isinstance(case, Sweep)
+        reason = case.skip(binary) if sweep else why_skipped(binary, case)
         if reason:
             print(f"skip {case.name} ({reason})")
             skipped += 1
@@ -690,7 +775,7 @@ def main():
                 skipped += 1
                 continue
             start = time.monotonic()
-            failures = run(runner, case)
+            failures = case.check(runner) if sweep else run(runner, case)
             took = time.monotonic() - start
         if failures:
             failed += 1

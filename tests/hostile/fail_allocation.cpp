@@ -1,0 +1,63 @@
+// Preloaded into the shell by the hostile cases: with DBMS_FAIL_ALLOCATION=N
+// the allocation numbered N through operator new (0 is the first after the
+// library is loaded) fails, and only that one; with DBMS_COUNT_ALLOCATIONS
+// set, the number of allocations is written to standard error at exit.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string_view>
+
+namespace {
+
+long failing = -1;
+long made = 0;
+bool counting = false;
+
+__attribute__((constructor)) void arm() {
+  if (const char* number = std::getenv("DBMS_FAIL_ALLOCATION")) {
+    std::from_chars(number, number + std::strlen(number), failing);
+  }
+  counting = std::getenv("DBMS_COUNT_ALLOCATIONS") != nullptr;
+}
+
+__attribute__((destructor)) void report() {
+  if (counting) {
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, made).ptr;
+    *end++ = '\n';
+    [[maybe_unused]] ssize_t written = ::write(STDERR_FILENO, text, end - text);
+  }
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  void* block = made++ == failing ? nullptr : std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) {
+    throw std::bad_alloc();
+  }
+  return block;
+}
+
+void* operator new[](size_t size) {
+  return operator new(size);
+}
+
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+  std::free(block);
+}
+
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+
+void operator delete[](void* block, size_t) noexcept {
+  std::free(block);
+}
