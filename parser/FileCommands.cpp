@@ -24,12 +24,20 @@ TokenList withoutFirst(TokenList tokens) {
   return tokens;
 }
 
-// Says that the replay of text stopped before the line that begins at
-// `stoppedAt`, after `replayed` lines that ran completely.
-void reportStoppedReplay(const std::string& text, size_t stoppedAt, size_t replayed) {
+// Starts the line that says why SAVE or OPEN (by its opening words) failed
+// on path; the reason, "." and the end of line follow.
+std::ostream& reportFailure(const char* opening, std::string_view path) {
+  return std::cout << opening << path << ": ";
+}
+
+// Says that the replay of text, read from path, stopped before the line that
+// begins at `stoppedAt`, after `replayed` lines that ran completely.
+void reportStoppedReplay(std::string_view path, const std::string& text, size_t stoppedAt,
+                         size_t replayed) {
   size_t left = static_cast<size_t>(std::count(text.begin() + stoppedAt, text.end(), '\n'));
   left += stoppedAt < text.size() && text.back() != '\n';
-  std::cout << kReplayStopped << replayed << " of " << replayed + left << " lines.\n";
+  reportFailure(kOpenFailed, path)
+      << kReplayStopped << replayed << " of " << replayed + left << " lines.\n";
 }
 
 // Calls parse for each line of text, as read line by line: a last line
@@ -37,7 +45,7 @@ void reportStoppedReplay(const std::string& text, size_t stoppedAt, size_t repla
 // line that cannot be taken in for want of memory stops the replay, since
 // what follows it may build on it. A stop asked for during a line ends the
 // replay after it, and that line counts as not replayed completely.
-void replayLines(const std::string& text, DBEngine& engine) {
+void replayLines(std::string_view path, const std::string& text, DBEngine& engine) {
   size_t start = 0;
   size_t replayed = 0;
   while (start < text.size()) {
@@ -46,7 +54,7 @@ void replayLines(const std::string& text, DBEngine& engine) {
       end = text.size();
     }
     if (!parse(std::string_view(text).substr(start, end - start), engine) || interruptRequested()) {
-      reportStoppedReplay(text, start, replayed);
+      reportStoppedReplay(path, text, start, replayed);
       return;
     }
     ++replayed;
@@ -73,14 +81,14 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   // Replacing a file under its own replay would cut it down to the lines
   // replayed so far.
   const ReplayStack& replays = engine.runState().replays;
+  const std::string path = databaseFilePath(tokens.front());
   FileIdentity file;
-  if (!replays.empty() && identifyFile(databaseFilePath(tokens.front()), file) &&
-      replays.contains(file)) {
-    std::cout << kSaveReplaying;
-  } else if (!engine.save(std::string(tokens.front()))) {
+  if (!replays.empty() && identifyFile(path, file) && replays.contains(file)) {
+    reportFailure(kSaveFailed, path) << kSaveReplaying << ".\n";
+  } else if (IoStatus saved = engine.save(std::string(tokens.front())); !saved.ok()) {
     // Said aloud: after a silent failure the user would end the run believing
     // the tables safe in the file.
-    std::cout << kSaveFailed;
+    reportFailure(kSaveFailed, path) << saved.reason() << ".\n";
   }
   return withoutFirst(std::move(tokens));
 }
@@ -89,26 +97,27 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 2) {
     std::cout << kSyntaxError;
   }
+  const std::string path = databaseFilePath(tokens.front());
   std::string text;
   FileIdentity file;
   // Said aloud: replaying nothing in silence looks like an empty database, and
   // a SAVE after it would replace the file that could not be read.
-  if (!readWholeFile(databaseFilePath(tokens.front()), text, file)) {
-    std::cout << kOpenFailed;
+  if (IoStatus read = readWholeFile(path, text, file); !read.ok()) {
+    reportFailure(kOpenFailed, path) << read.reason() << ".\n";
     return tokens;
   }
   ReplayStack& replays = engine.runState().replays;
   // A file opened again from its own replay would replay without end.
   if (replays.contains(file)) {
-    std::cout << kOpenCycle;
+    reportFailure(kOpenFailed, path) << kOpenCycle << ".\n";
     return tokens;
   }
   if (replays.depth() >= kMaxOpenDepth) {
-    std::cout << kOpenTooDeep;
+    reportFailure(kOpenFailed, path) << kOpenTooDeep << ".\n";
     return tokens;
   }
   const ReplayStack::Scope replay = replays.enter(ReplayedFile{std::move(file)});
-  replayLines(text, engine);
+  replayLines(path, text, engine);
   return tokens;
 }
 

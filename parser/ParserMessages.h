@@ -45,15 +45,13 @@ inline constexpr const char* kOutOfMemory =
     "Failure: not enough memory to carry out the statement.\n";
 inline constexpr const char* kLineOutOfMemory =
     "Failure: not enough memory to read the line; it was not run.\n";
-inline constexpr const char* kSaveFailed =
-    "Failure to save: the database file could not be written.\n";
-inline constexpr const char* kSaveReplaying =
-    "Failure to save: the database file is being replayed.\n";
-// Followed by "N of M lines." and an end of line.
-inline constexpr const char* kReplayStopped = "Failure to open: the replay stopped after ";
-inline constexpr const char* kOpenFailed =
-    "Failure to open: the database file could not be read.\n";
-inline constexpr const char* kOpenCycle =
-    "Failure to open: the database file is already being replayed.\n";
-inline constexpr const char* kOpenTooDeep =
-    "Failure to open: database files are nested too deeply.\n";
+// A failure of SAVE or OPEN is one line: the opening, the file as it was
+// named (with its ".txt"), ": ", the reason and ".". The openings and the
+// reasons of the shell's own do not end the line.
+inline constexpr const char* kSaveFailed = "Failure to save: ";
+inline constexpr const char* kOpenFailed = "Failure to open: ";
+inline constexpr const char* kSaveReplaying = "the file is being replayed";
+inline constexpr const char* kOpenCycle = "the file is already being replayed";
+inline constexpr const char* kOpenTooDeep = "database files are nested too deeply";
+// Followed by "N of M lines".
+inline constexpr const char* kReplayStopped = "the replay stopped after ";

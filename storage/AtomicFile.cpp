@@ -14,7 +14,14 @@
 
 namespace {
 
+using Step = IoStatus::Step;
+
 constexpr size_t kWriteChunk = size_t{1} << 20;
+// As many links as Linux follows in one path before it gives ELOOP.
+constexpr int kMaxLinksFollowed = 40;
+
+constexpr const char* kNulInName = "a file name cannot hold a NUL byte";
+constexpr const char* kNotRegularFile = "not a regular file";
 
 // The OS cannot name a file whose path holds a NUL byte; refuse instead of
 // touching the file that the truncated path would name.
@@ -32,6 +39,100 @@ std::string directoryOf(const std::string& path) {
 
 void closeDescriptor(int* fd) {
   ::close(*fd);
+}
+
+// A regular file passes; a directory fails as reading it would, anything else
+// (a named pipe, a device) is refused.
+IoStatus requireRegularFile(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) {
+    return IoStatus::done();
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return IoStatus::systemFailure(Step::kOpen, EISDIR);
+  }
+  return IoStatus::refused(Step::kOpen, kNotRegularFile);
+}
+
+// What a SAVE to a path replaces: the object its links lead to, if any.
+struct ReplacedObject {
+  std::string path;
+  bool exists = false;
+  struct stat info {};
+};
+
+// Whether the kernel's protected_symlinks rule would let this process follow
+// the link at path: not when the link lies in a sticky directory that others
+// may write and belongs neither to this user nor to the directory's owner.
+// Following links by hand must not undo that protection.
+bool mayFollowLink(const std::string& path, const struct stat& link) {
+  struct stat directory {};
+  if (::stat(directoryOf(path).c_str(), &directory) != 0) {
+    return false;
+  }
+  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
+}
+
+// The text of the link at path. Some file systems report a link's size as 0,
+// so the buffer grows until the text fits.
+IoStatus readLinkText(const std::string& path, std::string& text) {
+  text.resize(256);
+  for (;;) {
+    ssize_t got = ::readlink(path.c_str(), text.data(), text.size());
+    if (got < 0) {
+      return IoStatus::systemFailure(Step::kOpen, errno);
+    }
+    if (static_cast<size_t>(got) < text.size()) {
+      text.resize(static_cast<size_t>(got));
+      return IoStatus::done();
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+// Follows path's links, as open(2) follows them, to the object a SAVE
+// replaces; a name that leads nowhere is a new file there.
+IoStatus findReplacedObject(const std::string& path, ReplacedObject& object) {
+  object.path = path;
+  for (int followed = 0;; ++followed) {
+    if (::lstat(object.path.c_str(), &object.info) != 0) {
+      if (errno != ENOENT) {
+        return IoStatus::systemFailure(Step::kOpen, errno);
+      }
+      object.exists = false;
+      return IoStatus::done();
+    }
+    if (!S_ISLNK(object.info.st_mode)) {
+      object.exists = true;
+      return IoStatus::done();
+    }
+    if (followed == kMaxLinksFollowed) {
+      return IoStatus::systemFailure(Step::kOpen, ELOOP);
+    }
+    if (!mayFollowLink(object.path, object.info)) {
+      return IoStatus::systemFailure(Step::kOpen, EACCES);
+    }
+    std::string link;
+    if (IoStatus linkRead = readLinkText(object.path, link); !linkRead.ok()) {
+      return linkRead;
+    }
+    object.path = link.starts_with('/') ? link : directoryOf(object.path) + "/" + link;
+  }
+}
+
+// Only a regular file the user may write is replaced; a new file always may
+// be tried (the directory decides).
+IoStatus checkReplaceable(const ReplacedObject& object) {
+  if (!object.exists) {
+    return IoStatus::done();
+  }
+  if (IoStatus regular = requireRegularFile(object.info); !regular.ok()) {
+    return regular;
+  }
+  if (::access(object.path.c_str(), W_OK) != 0) {
+    return IoStatus::systemFailure(Step::kOpen, errno);
+  }
+  return IoStatus::done();
 }
 
 // A new version keeps what protects the old one: its permission bits, and its
@@ -62,40 +163,46 @@ FileIdentity identityOf(const std::string& path, const struct stat& info) {
   return FileIdentity{info.st_dev, info.st_ino, canonicalPathOf(path)};
 }
 
+// Appends everything left to read from fd to contents.
+IoStatus readToEnd(int fd, std::string& contents) {
+  std::vector<char> chunk(kWriteChunk);
+  for (;;) {
+    ssize_t got = ::read(fd, chunk.data(), chunk.size());
+    if (got > 0) {
+      contents.append(chunk.data(), static_cast<size_t>(got));
+    } else if (got == 0) {
+      return IoStatus::done();
+    } else if (errno != EINTR) {
+      return IoStatus::systemFailure(Step::kRead, errno);
+    }
+  }
+}
+
 }  // namespace
 
-bool readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity) {
+IoStatus readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity) {
   if (!isUsablePath(path)) {
-    return false;
+    return IoStatus::refused(Step::kOpen, kNulInName);
   }
   // Without O_NONBLOCK, opening a named pipe would wait for a writer; only a
   // regular file is read, and for it the flag changes nothing.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    return false;
+    return IoStatus::systemFailure(Step::kOpen, errno);
   }
   // Closed on every way out, running out of memory for the text included.
   std::unique_ptr<int, decltype(&closeDescriptor)> closer(&fd, &closeDescriptor);
   struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (ok) {
-    identity = identityOf(path, info);
-    contents.clear();
-    contents.reserve(static_cast<size_t>(info.st_size));
-    std::vector<char> chunk(kWriteChunk);
-    for (;;) {
-      ssize_t got = ::read(fd, chunk.data(), chunk.size());
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        ok = got == 0;
-        break;
-      }
-      contents.append(chunk.data(), static_cast<size_t>(got));
-    }
+  if (::fstat(fd, &info) != 0) {
+    return IoStatus::systemFailure(Step::kOpen, errno);
   }
-  return ok;
+  if (IoStatus regular = requireRegularFile(info); !regular.ok()) {
+    return regular;
+  }
+  identity = identityOf(path, info);
+  contents.clear();
+  contents.reserve(static_cast<size_t>(info.st_size));
+  return readToEnd(fd, contents);
 }
 
 bool identifyFile(const std::string& path, FileIdentity& identity) {
@@ -116,80 +223,99 @@ TemporaryFile::~TemporaryFile() {
   }
 }
 
-bool TemporaryFile::create(const std::string& directory) {
+IoStatus TemporaryFile::create(const std::string& directory) {
   // A short name of its own, so a target name near the file system's limit
   // still gets a temporary file. Everything that can throw comes before the
   // file exists.
   std::string pattern = directory + "/.dbms-save-XXXXXX";
   fd = ::mkstemp(pattern.data());
   if (fd < 0) {
-    return false;
+    return IoStatus::systemFailure(Step::kOpen, errno);
   }
   path = std::move(pattern);
-  return true;
+  return IoStatus::done();
 }
 
-bool TemporaryFile::close() {
+IoStatus TemporaryFile::close() {
   int closed = ::close(fd);
   fd = -1;
-  return closed == 0;
+  return closed == 0 ? IoStatus::done() : IoStatus::systemFailure(Step::kClose, errno);
 }
 
-bool TemporaryFile::renameTo(const std::string& target) {
+IoStatus TemporaryFile::renameTo(const std::string& target) {
   if (::rename(path.c_str(), target.c_str()) != 0) {
-    return false;
+    return IoStatus::systemFailure(Step::kRename, errno);
   }
   path.clear();
-  return true;
+  return IoStatus::done();
 }
 
-FileReplacer::FileReplacer(const std::string& path) : target(path), directory(directoryOf(path)) {
-  struct stat old {};
-  bool replacing = isUsablePath(path) && ::stat(path.c_str(), &old) == 0;
-  if (!isUsablePath(path) || (replacing && ::access(path.c_str(), W_OK) != 0) ||
-      !temporary.create(directory)) {
-    failed = true;
+FileReplacer::FileReplacer(const std::string& path) {
+  if (!isUsablePath(path)) {
+    status = IoStatus::refused(Step::kOpen, kNulInName);
     return;
   }
-  protectLike(temporary.descriptor(), replacing ? &old : nullptr);
+  ReplacedObject replaced;
+  status = findReplacedObject(path, replaced);
+  if (status.ok()) {
+    status = checkReplaceable(replaced);
+  }
+  if (status.ok()) {
+    status = temporary.create(directoryOf(replaced.path));
+  }
+  if (!status.ok()) {
+    return;
+  }
+  target = std::move(replaced.path);
+  protectLike(temporary.descriptor(), replaced.exists ? &replaced.info : nullptr);
   buffer.reserve(kWriteChunk);
 }
 
-bool FileReplacer::flushBuffer() {
-  if (!failed && !writeAll(temporary.descriptor(), buffer).ok()) {
-    failed = true;
+void FileReplacer::writeThrough(std::string_view text) {
+  if (status.ok()) {
+    status = writeAll(temporary.descriptor(), text);
   }
+}
+
+void FileReplacer::flushBuffer() {
+  writeThrough(buffer);
   buffer.clear();
-  return !failed;
 }
 
 void FileReplacer::write(std::string_view text) {
-  if (failed) {
+  if (!status.ok()) {
     return;
   }
   if (buffer.size() + text.size() > kWriteChunk) {
     flushBuffer();
     if (text.size() > kWriteChunk) {
-      failed = failed || !writeAll(temporary.descriptor(), text).ok();
+      writeThrough(text);
       return;
     }
   }
   buffer.append(text);
 }
 
-bool FileReplacer::commit() {
-  if (failed || !flushBuffer() || ::fsync(temporary.descriptor()) != 0 || !temporary.close()) {
-    return false;
+IoStatus FileReplacer::commit() {
+  flushBuffer();
+  if (status.ok() && ::fsync(temporary.descriptor()) != 0) {
+    status = IoStatus::systemFailure(Step::kSync, errno);
+  }
+  if (status.ok()) {
+    status = temporary.close();
+  }
+  if (!status.ok()) {
+    return status;
   }
   // Opened before the rename, since nothing may fail after it. A directory
   // the user may not read is not flushed; the rename is still atomic.
-  int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool renamed = temporary.renameTo(target);
+  int directoryFd = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  status = temporary.renameTo(target);
   if (directoryFd >= 0) {
-    if (renamed) {
+    if (status.ok()) {
       ::fsync(directoryFd);
     }
     ::close(directoryFd);
   }
-  return renamed;
+  return status;
 }

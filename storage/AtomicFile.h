@@ -1,11 +1,14 @@
 #pragma once
 
-// Files replaced whole or not at all, and read whole, on POSIX.
+// Files replaced whole or not at all, and read whole, on POSIX. Each step
+// that can fail says which step and why (storage/IoStatus.h).
 
 #include <sys/types.h>
 
 #include <string>
 #include <string_view>
+
+#include "storage/IoStatus.h"
 
 // Which file a path leads to, however the path is spelled: the file itself,
 // and its absolute path with links resolved, which still names it after the
@@ -20,9 +23,10 @@ struct FileIdentity {
   }
 };
 
-// Reads the whole regular file at path into contents. Returns false, with
-// contents unspecified, when the path names no readable regular file.
-bool readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity);
+// Reads the whole regular file at path into contents, links followed, and
+// tells which file it was. On a failure contents and identity are unspecified;
+// a path that leads to anything but a regular file is refused at kOpen.
+IoStatus readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity);
 
 // The identity of the file that path leads to, links followed. Returns false
 // when there is no such file.
@@ -38,14 +42,14 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Makes the file in directory. Returns false when it could not.
-  [[nodiscard]] bool create(const std::string& directory);
+  // Makes the file in directory (step kOpen).
+  IoStatus create(const std::string& directory);
   int descriptor() const { return fd; }
-  // Closes the descriptor. Returns false when the close reported an error.
-  [[nodiscard]] bool close();
+  // Closes the descriptor (step kClose).
+  IoStatus close();
   // Renames the closed file to target, which it replaces; from then on the
-  // file is target and is no longer removed. Returns false when it could not.
-  [[nodiscard]] bool renameTo(const std::string& target);
+  // file is target and is no longer removed (step kRename).
+  IoStatus renameTo(const std::string& target);
 
  private:
   std::string path;
@@ -53,28 +57,39 @@ class TemporaryFile {
 };
 
 // Writes a new version of the file at path. The text goes to a temporary file
-// beside it, which commit() flushes to disk and renames over path; until then,
-// and whenever anything fails, the old file stays as it was. An old file that
-// the user may not write is not replaced; one that is replaced passes its
-// permission bits on to the new version, and its owner and group where the
-// process may set them.
+// beside the file replaced, which commit() flushes to disk and renames over
+// it; until then, and whenever anything fails, the old file stays as it was.
+//
+// A path that is a symbolic link is written through: the file it leads to is
+// replaced in its own directory and the link stays; a link that leads to no
+// file makes that file, as open(2) would. A link is not followed where the
+// kernel's protected_symlinks rule would refuse it (a link of another user in
+// a sticky directory that anyone may write). Only a regular file is replaced:
+// a directory, a device or a named pipe is refused, since a regular file in
+// its place would change what the name is. The file replaced is the one whose
+// write permission is checked and whose protection the new version takes: its
+// permission bits, and its owner and group where the process may set them. A
+// new file gets 0666 less the umask and the saver's owner, as open(2) gives.
 class FileReplacer {
  public:
   explicit FileReplacer(const std::string& path);
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
 
+  // Adds text to the new version; after a failure, does nothing.
   void write(std::string_view text);
-  // Returns true when the new version is in place: the rename is the point
-  // of no return, so nothing after it fails the commit.
-  [[nodiscard]] bool commit();
+  // Puts the new version in place and says whether it is, or the first step
+  // that failed. The rename is the point of no return, so nothing after it
+  // fails the commit.
+  IoStatus commit();
 
  private:
-  bool flushBuffer();
+  void flushBuffer();
+  void writeThrough(std::string_view text);
 
   std::string target;
-  std::string directory;
   TemporaryFile temporary;
-  bool failed = false;
+  // The first failure; done while every step went through.
+  IoStatus status = IoStatus::done();
   std::string buffer;
 };

@@ -8,6 +8,7 @@
 
 #include "storage/Attribute.h"
 #include "storage/CommandLog.h"
+#include "storage/IoStatus.h"
 #include "storage/Relation.h"
 #include "storage/RunState.h"
 
@@ -67,11 +68,12 @@ class DBEngine {
   Relation selection(std::string attributeName, std::string value, const Relation& table) const;
 
   // Writes the database file name + ".txt": the log less its last entry and
-  // less the SAVE, SHOW, OPEN and CLOSE statements. The old file stays whole
-  // unless the new one was written completely. Returns false when it could not.
-  [[nodiscard]] bool save(std::string name) const;
-  // Writes every log entry to "savefile.txt". Returns false when it could not.
-  [[nodiscard]] bool save() const;
+  // less the SAVE, SHOW, OPEN and CLOSE statements (storage/DatabaseFile.h).
+  // The old file stays whole unless the new one was written completely; the
+  // status says which step failed and why.
+  IoStatus save(std::string name) const;
+  // Writes every log entry to "savefile.txt", as save(name) does.
+  IoStatus save() const;
 
  private:
   using Catalog = std::list<Relation>;

@@ -5,6 +5,12 @@
 #include "storage/DBEngine.h"
 #include "storage/Interrupt.h"
 
+namespace {
+
+constexpr const char* kSaveStopped = "stopped before the file was written in full";
+
+}  // namespace
+
 std::string databaseFilePath(std::string_view name) {
   std::string path(name);
   path += ".txt";
@@ -24,12 +30,13 @@ bool isLeftOutOfDatabaseFile(std::string_view entry) {
   return false;
 }
 
-bool DBEngine::save(std::string name) const {
+IoStatus DBEngine::save(std::string name) const {
   FileReplacer file(databaseFilePath(name));
   // The last entry is the SAVE being carried out.
   for (size_t i = 0; i + 1 < commands.size(); ++i) {
     if (interruptRequested()) {
-      return false;  // the temporary file goes, the old file stays
+      // The temporary file goes, the old file stays.
+      return IoStatus::refused(IoStatus::Step::kWrite, kSaveStopped);
     }
     std::string_view entry = commands[i];
     if (!isLeftOutOfDatabaseFile(entry)) {
@@ -40,11 +47,11 @@ bool DBEngine::save(std::string name) const {
   return file.commit();
 }
 
-bool DBEngine::save() const {
+IoStatus DBEngine::save() const {
   FileReplacer file("savefile.txt");
   for (size_t i = 0; i < commands.size(); ++i) {
     if (interruptRequested()) {
-      return false;
+      return IoStatus::refused(IoStatus::Step::kWrite, kSaveStopped);
     }
     file.write(commands[i]);
     file.write("\n");

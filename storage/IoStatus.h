@@ -11,11 +11,13 @@ class [[nodiscard]] IoStatus {
 
   // The step went through.
   static IoStatus done() { return IoStatus(); }
-  // step failed, error being the errno it left.
-  static IoStatus systemFailure(Step step, int error) { return IoStatus(step, error, nullptr); }
-  // step was refused for a reason of the shell's own: a fixed text, lower
-  // case, without a full stop.
-  static IoStatus refused(Step step, const char* reason) { return IoStatus(step, 0, reason); }
+  // The step `failed` went wrong, leaving errno systemCode.
+  static IoStatus systemFailure(Step failed, int systemCode) {
+    return IoStatus(failed, systemCode, nullptr);
+  }
+  // The step `failed` was refused for a reason of the shell's own: a fixed
+  // text, lower case, without a full stop.
+  static IoStatus refused(Step failed, const char* reason) { return IoStatus(failed, 0, reason); }
 
   bool ok() const { return failedStep == Step::kNone; }
   Step step() const { return failedStep; }
@@ -27,8 +29,8 @@ class [[nodiscard]] IoStatus {
 
  private:
   IoStatus() = default;
-  IoStatus(Step step, int error, const char* ownReason)
-      : failedStep(step), error(error), ownReason(ownReason) {}
+  IoStatus(Step failed, int systemCode, const char* shellReason)
+      : failedStep(failed), error(systemCode), ownReason(shellReason) {}
 
   Step failedStep = Step::kNone;
   int error = 0;

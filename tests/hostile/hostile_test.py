@@ -34,15 +34,24 @@ from shell_session import DIR, FIFO, STARTUP, check_session, difference, path_in
 PROMPT = b"Enter DBMS Commands: "
 QUERY = b"Passing query to dbEngine.\n"
 NOT_FOUND = b"FAILURE TO FIND: could not locate a Relation with this name."
-OPEN_FAILED = b"Failure to open: the database file could not be read.\n"
-OPEN_CYCLE = b"Failure to open: the database file is already being replayed.\n"
-OPEN_TOO_DEEP = b"Failure to open: database files are nested too deeply.\n"
-SAVE_FAILED = b"Failure to save: the database file could not be written.\n"
-SAVE_REPLAYING = b"Failure to save: the database file is being replayed.\n"
+CYCLE = b"the file is already being replayed"
+REPLAYING = b"the file is being replayed"
+NO_FILE = b"No such file or directory"
+NOT_REGULAR = b"not a regular file"
 LINE_OUT_OF_MEMORY = b"Failure: not enough memory to read the line; it was not run.\n"
 OUT_OF_MEMORY = b"Failure: not enough memory to carry out the statement.\n"
 MISSING_SEMICOLON = b"ERROR! missing semicolon \n"
 SKIPPED = 77  # the status that tells CTest a case was skipped
+
+
+def open_failed(path, reason):
+    """The one line of an OPEN that failed on path, for reason."""
+    return b"Failure to open: " + path + b": " + reason + b".\n"
+
+
+def save_failed(path, reason):
+    """The one line of a SAVE that failed on path, for reason."""
+    return b"Failure to save: " + path + b": " + reason + b".\n"
 
 
 def echo(keyword):
@@ -181,7 +190,8 @@ def odd_bytes():
     stdout = (PROMPT + echo(b"CREATE") + PROMPT + echo(b"INSERT") + PROMPT + shown
               + PROMPT + echo(b"SAVE") + PROMPT + echo(b"SAVE")
               # No file can be named with a NUL byte in it.
-              + PROMPT + echo(b"SAVE") + SAVE_FAILED
+              + PROMPT + echo(b"SAVE")
+              + save_failed(b"a\x00b.txt", b"a file name cannot hold a NUL byte")
               + PROMPT + echo(b"CLOSE")
               + PROMPT + echo(b"OPEN") + echo(b"CREATE") + echo(b"INSERT")
               + PROMPT + shown + PROMPT)
@@ -283,11 +293,12 @@ def open_failures():
     for i in range(chain):
         fixtures["n%d.txt" % i] = b"OPEN n%d ;\n" % (i + 1)
     stdin = b"OPEN dir ;\nOPEN self ;\nOPEN a ;\nSHOW c1 ;\nOPEN n0 ;\n" + MAKE_M + SHOW_M
-    stdout = (PROMPT + echo(b"OPEN") + OPEN_FAILED
-              + PROMPT + echo(b"OPEN") + echo(b"OPEN") + OPEN_CYCLE + QUERY
-              + PROMPT + echo(b"OPEN") * 4 + OPEN_CYCLE + QUERY + QUERY
+    stdout = (PROMPT + echo(b"OPEN") + open_failed(b"dir.txt", b"Is a directory")
+              + PROMPT + echo(b"OPEN") + echo(b"OPEN") + open_failed(b"self.txt", CYCLE) + QUERY
+              + PROMPT + echo(b"OPEN") * 4 + open_failed(b"a.txt", CYCLE) + QUERY + QUERY
               + PROMPT + echo(b"SHOW") + table(b"c1", DESSERT)
-              + PROMPT + echo(b"OPEN") * 65 + OPEN_TOO_DEEP
+              + PROMPT + echo(b"OPEN") * 65
+              + open_failed(b"n64.txt", b"database files are nested too deeply")
               + PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT)
     files = {k: v for k, v in fixtures.items() if v is not DIR}
     return Case("open_directory_self_cycle_and_depth", stdin, stdout, fixtures=fixtures,
@@ -297,7 +308,8 @@ def open_failures():
 def open_named_pipe():
     # Waiting for a writer that never comes would hang the shell for good.
     return Case("open_named_pipe", MAKE_M + b"OPEN pipe ;\n" + SHOW_M,
-                PROMPT + QUERY + PROMPT + echo(b"OPEN") + OPEN_FAILED + PROMPT + M_SHOWN + PROMPT,
+                PROMPT + QUERY + PROMPT + echo(b"OPEN") + open_failed(b"pipe.txt", NOT_REGULAR)
+                + PROMPT + M_SHOWN + PROMPT,
                 fixtures={"pipe.txt": FIFO}, timeout=30)
 
 
@@ -305,8 +317,9 @@ def save_failures():
     longest = b"n" * 251  # with ".txt", the longest name a Linux file system takes
     stdin = (MAKE_M + b"SAVE nodir/db ;\nSAVE " + longest + b"n ;\nSAVE " + longest + b" ;\n"
              + SHOW_M)
-    stdout = (PROMPT + QUERY + PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + echo(b"SAVE")
-              + SAVE_FAILED + PROMPT + echo(b"SAVE") + PROMPT + M_SHOWN + PROMPT)
+    stdout = (PROMPT + QUERY + PROMPT + echo(b"SAVE") + save_failed(b"nodir/db.txt", NO_FILE)
+              + PROMPT + echo(b"SAVE") + save_failed(longest + b"n.txt", b"File name too long")
+              + PROMPT + echo(b"SAVE") + PROMPT + M_SHOWN + PROMPT)
     return Case("save_to_missing_directory_and_too_long_name", stdin, stdout,
                 files={longest + b".txt": MAKE_M})
 
@@ -336,7 +349,8 @@ def open_stops_part_way():
     # after how many lines, and the shell goes on with what was replayed.
     lines = 100
     text = b"".join(b"%03d" % i + b"x" * ((1 << 20) - 4) + b"\n" for i in range(lines))
-    stop = re.compile(rb"Failure to open: the replay stopped after (\d+) of (\d+) lines\.\n")
+    stop = re.compile(
+        rb"Failure to open: big\.txt: the replay stopped after (\d+) of (\d+) lines\.\n")
 
     def check(stdout, work):
         if not stdout.startswith(STARTUP):
@@ -377,7 +391,8 @@ def save_onto_replayed_file():
     saved = MAKE_M + b" SAVE db ;\n"
     return Case("save_onto_the_file_being_replayed", stdin,
                 PROMPT + QUERY + PROMPT + echo(b"SAVE") + PROMPT + echo(b"SAVE")
-                + PROMPT + echo(b"OPEN") + QUERY + echo(b"SAVE") + SAVE_REPLAYING
+                + PROMPT + echo(b"OPEN") + QUERY + echo(b"SAVE")
+                + save_failed(b"db.txt", REPLAYING)
                 + PROMPT + M_SHOWN + PROMPT,
                 files={"db.txt": saved})
 
@@ -388,7 +403,8 @@ def file_size_limit():
     rows = b"".join(b'INSERT INTO m VALUES FROM ( "%0100d" ) ;\n' % i for i in range(100))
     stdin = MAKE_M + rows + b"SAVE db ;\nSAVE small ;\n" + SHOW_M
     stdout = PROMPT + QUERY + (PROMPT + echo(b"INSERT")) * 100
-    stdout += PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + echo(b"SAVE") + SAVE_FAILED
+    stdout += PROMPT + echo(b"SAVE") + save_failed(b"db.txt", b"File too large")
+    stdout += PROMPT + echo(b"SAVE") + save_failed(b"small.txt", b"File too large")
     m = table(b"m", [(b"Dessert", V20, [b"Ice Cream Sundae", b"Chocolate Bar"]
                       + [b"%0100d" % i for i in range(100)])])
     return Case("save_beyond_the_file_size_limit", stdin,
@@ -402,7 +418,8 @@ def save_protection():
     replaced = MAKE_M
     stdin = MAKE_M + b"SAVE db ;\n" + SHOW_M
     saved = PROMPT + QUERY + PROMPT + echo(b"SAVE") + PROMPT + M_SHOWN + PROMPT
-    refused = PROMPT + QUERY + PROMPT + echo(b"SAVE") + SAVE_FAILED + PROMPT + M_SHOWN + PROMPT
+    refused = (PROMPT + QUERY + PROMPT + echo(b"SAVE")
+               + save_failed(b"db.txt", b"Permission denied") + PROMPT + M_SHOWN + PROMPT)
     cases = [
         # root owns the file and only root may write it.
         Case("save_over_a_read_only_target", stdin, refused, as_nobody=True,
@@ -462,8 +479,8 @@ MESSAGES = [
      + b'Syntax error! a value is missing after "=".\n'),
     (b"UPDATE ;", echo(b"UPDATE") + b"Syntax error! the statement ends before the table name.\n"),
     (b"DELETE t ;", echo(b"DELETE") + b"Syntax error!\n"),
-    (b"OPEN nofile ;", echo(b"OPEN") + OPEN_FAILED),
-    (b"SAVE nodir/x ;", echo(b"SAVE") + SAVE_FAILED),
+    (b"OPEN nofile ;", echo(b"OPEN") + open_failed(b"nofile.txt", NO_FILE)),
+    (b"SAVE nodir/x ;", echo(b"SAVE") + save_failed(b"nodir/x.txt", NO_FILE)),
 ]
 
 # Statements that end the run: the statement after them never runs.

@@ -222,7 +222,7 @@ def ctrl_c_during_open(shell):
     time.sleep(0.5)
     shell.send(CTRL_C)
     out = shell.expect(NEXT_PROMPT)
-    assert b"Failure to open: the replay stopped after " in out, out
+    assert b"Failure to open: deep.txt: the replay stopped after " in out, out
     assert crlf(b"Interrupted: the statement was stopped.\n") in out, out
     shell.send(b"SHOW Food ;\r")
     assert SHOW_FOOD in shell.expect(NEXT_PROMPT)

@@ -417,9 +417,9 @@ TEST_F(DBEngineSaveTest, SavefileHoldsEveryEntryTheLastIncluded) {
     engine.storeCommands(entry);
     everyLine += entry + "\n";
   }
-  ASSERT_TRUE(engine.save());
+  ASSERT_TRUE(engine.save().ok());
   EXPECT_EQ(contentsOf("savefile.txt"), everyLine);
-  ASSERT_TRUE(engine.save("db"));
+  ASSERT_TRUE(engine.save("db").ok());
   EXPECT_EQ(contentsOf("db.txt"), "CREATE TABLE t ( a INTEGER ) ;\n\n spaced ;\n");
 }
 

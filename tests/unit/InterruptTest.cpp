@@ -75,7 +75,7 @@ TEST_F(Stopped, SaveWritesNoFileAndLeavesNoTemporary) {
   std::filesystem::create_directories(dir);
   engine.storeCommands("CREATE TABLE t ( a INTEGER ) ;");
   engine.storeCommands("SAVE db ;");
-  EXPECT_FALSE(engine.save((dir / "db").string()));
+  EXPECT_FALSE(engine.save((dir / "db").string()).ok());
   EXPECT_TRUE(std::filesystem::is_empty(dir));
   std::filesystem::remove_all(dir);
 }
@@ -91,7 +91,8 @@ TEST_F(Stopped, OpenReplaysNoFurtherLineAndSaysHowFar) {
   EXPECT_EQ(out.text(),
             "\nPassing the following arguments to dbEngine: \nCommand: OPEN\n"
             "Passing query to dbEngine.\n"
-            "Failure to open: the replay stopped after 0 of 3 lines.\n");
+            "Failure to open: " +
+                name + ".txt: the replay stopped after 0 of 3 lines.\n");
   EXPECT_EQ(engine.tableNames(), (std::vector<std::string>{"Food", "MoarFood"}));
   std::filesystem::remove_all(dir);
 }

@@ -210,7 +210,7 @@ TEST(OutOfMemoryTest, SaveThatRunsOutOfMemoryLeavesNoTemporaryFileOrDescriptor) 
   EXPECT_EQ(entriesOf(scratch.path), std::vector<std::string>{"db.txt"});
   std::string text;
   FileIdentity identity;
-  ASSERT_TRUE(readWholeFile(scratch.path + "/db.txt", text, identity));
+  ASSERT_TRUE(readWholeFile(scratch.path + "/db.txt", text, identity).ok());
   EXPECT_EQ(text, "old\n");
 }
 
@@ -222,7 +222,8 @@ TEST(OutOfMemoryTest, ReadingAFileTooLargeForMemoryClosesIt) {
   FileIdentity identity;
   {
     LargeAllocationsFail failing;
-    EXPECT_THROW(readWholeFile(scratch.path + "/big.txt", text, identity), std::bad_alloc);
+    EXPECT_THROW(static_cast<void>(readWholeFile(scratch.path + "/big.txt", text, identity)),
+                 std::bad_alloc);
   }
   EXPECT_EQ(openDescriptors(), descriptors);
 }
