@@ -23,6 +23,8 @@ Key controlKey(unsigned char c) {
       return Key::End;
     case 0x06:
       return Key::Right;
+    case 0x07:
+      return Key::Abort;
     case 0x08:
     case 0x7f:
       return Key::Backspace;
@@ -38,10 +40,14 @@ Key controlKey(unsigned char c) {
       return Key::HistoryUp;
     case 0x12:
       return Key::Search;
+    case 0x14:
+      return Key::Transpose;
     case 0x15:
       return Key::KillToStart;
     case 0x17:
       return Key::KillWordBefore;
+    case 0x19:
+      return Key::Yank;
     case 0x1a:
       return Key::Suspend;
     default:
@@ -84,6 +90,106 @@ Key tildeKey(std::string_view parameters) {
   return Key::Ignored;
 }
 
+// Alt with a key: ESC and the key's byte.
+Key altKey(unsigned char c) {
+  switch (c) {
+    case 'b':
+      return Key::WordLeft;
+    case 'f':
+      return Key::WordRight;
+    case 'd':
+      return Key::KillWordAfter;
+    case 0x7f:
+    case 0x08:
+      return Key::KillWordBefore;
+    default:
+      return Key::Ignored;
+  }
+}
+
+bool isParameter(char c) {
+  return c >= 0x30 && c <= 0x3f;
+}
+
+bool isIntermediate(char c) {
+  return c >= 0x20 && c <= 0x2f;
+}
+
+bool isFinal(char c) {
+  return c >= 0x40 && c <= 0x7e;
+}
+
+// How much of bytes, which begin with an Escape, one escape sequence takes.
+struct Span {
+  enum class Kind {
+    Unfinished,  // the bytes end inside the sequence
+    Whole,       // `length` bytes, up to and with the final byte
+    Broken,      // `length` bytes begin a sequence that the byte after them cannot go on
+  };
+  Kind kind;
+  size_t length;
+};
+
+// CSI is ESC '[', parameters, intermediates and a final byte; SS3 is ESC 'O',
+// parameters (a modifier, in some terminals) and a final byte. A byte that
+// cannot come next in the sequence is never part of it: it is read as a key
+// of its own.
+Span escapeSpan(std::string_view bytes) {
+  if (bytes.size() < 2) {
+    return {Span::Kind::Unfinished, 0};
+  }
+  const char kind = bytes[1];
+  if (kind == '[' || kind == 'O') {
+    size_t end = 2;
+    while (end < bytes.size() && isParameter(bytes[end])) {
+      ++end;
+    }
+    while (kind == '[' && end < bytes.size() && isIntermediate(bytes[end])) {
+      ++end;
+    }
+    if (end == bytes.size()) {
+      return {Span::Kind::Unfinished, 0};
+    }
+    return isFinal(bytes[end]) ? Span{Span::Kind::Whole, end + 1} : Span{Span::Kind::Broken, end};
+  }
+  const auto c = static_cast<unsigned char>(kind);
+  if ((isText(c) && c < 0x80) || altKey(c) != Key::Ignored) {
+    return {Span::Kind::Whole, 2};
+  }
+  // A control character or the byte of a longer character: the Escape key
+  // was pressed alone before it.
+  return {Span::Kind::Broken, 1};
+}
+
+std::string_view parametersOf(std::string_view sequence) {
+  size_t end = 2;
+  while (end < sequence.size() && isParameter(sequence[end])) {
+    ++end;
+  }
+  return sequence.substr(2, end - 2);
+}
+
+// The key of a whole sequence.
+Key sequenceKey(std::string_view sequence) {
+  const char last = sequence.back();
+  if (sequence.size() == 2) {
+    return altKey(static_cast<unsigned char>(last));
+  }
+  const std::string_view parameters = parametersOf(sequence);
+  if (sequence[1] == 'O') {
+    return cursorKey(last, !parameters.empty());
+  }
+  if (last == '~') {
+    return tildeKey(parameters);
+  }
+  // "1;5C" is Ctrl-Right, "1;3C" Alt-Right; plain "C" is Right.
+  return cursorKey(last, parameters.find(';') != std::string_view::npos);
+}
+
+// The longest start of a sequence worth keeping at a timeout: any real one
+// is far shorter.
+constexpr size_t kLongestAbandoned = 16;
+
 }  // namespace
 
 void KeyDecoder::takeText(KeyPress& press) {
@@ -98,59 +204,47 @@ void KeyDecoder::takeText(KeyPress& press) {
   press = KeyPress{Key::Text, pending.substr(start, at - start)};
 }
 
+void KeyDecoder::feed(std::string_view bytes) {
+  pending.erase(0, at);
+  at = 0;
+  if (!abandoned.empty() && pending.empty()) {
+    // The rest of a sequence that came too late is still that sequence, not
+    // text: a terminal across a slow link can split one anywhere. A human
+    // who presses Escape and then types '[' sends the '[' alone, which is no
+    // whole sequence and stays text.
+    std::string joined = abandoned + std::string(bytes);
+    const Span span = escapeSpan(joined);
+    if ((joined[1] == '[' || joined[1] == 'O') && span.kind == Span::Kind::Whole) {
+      pending = std::move(joined);
+      abandoned.clear();
+      return;
+    }
+  }
+  abandoned.clear();
+  pending.append(bytes);
+}
+
 // Returns false, taking nothing, while the sequence at `at` is not whole.
 bool KeyDecoder::decodeEscape(KeyPress& press) {
   press = KeyPress{};
-  if (at + 1 >= pending.size()) {
-    return false;
-  }
-  const char kind = pending[at + 1];
-  if (kind == '[') {
-    size_t end = at + 2;
-    while (end < pending.size() && pending[end] >= 0x30 && pending[end] <= 0x3f) {
-      ++end;
-    }
-    const size_t parametersEnd = end;
-    while (end < pending.size() && pending[end] >= 0x20 && pending[end] <= 0x2f) {
-      ++end;
-    }
-    if (end >= pending.size()) {
+  const std::string_view rest(pending.data() + at, pending.size() - at);
+  const Span span = escapeSpan(rest);
+  switch (span.kind) {
+    case Span::Kind::Unfinished:
       return false;
-    }
-    const char last = pending[end];
-    if (last < 0x40 || last > 0x7e) {
-      at = end;  // not a sequence after all: swallow its start only
-      return true;
-    }
-    std::string_view parameters(pending.data() + at + 2, parametersEnd - at - 2);
-    at = end + 1;
-    if (last == '~') {
-      if (parameters == "200") {
+    case Span::Kind::Broken:
+      press.key = span.length == 1 ? Key::Escape : Key::Ignored;
+      break;
+    case Span::Kind::Whole: {
+      const std::string_view sequence = rest.substr(0, span.length);
+      if (sequence == "\x1b[200~") {
         inPaste = true;
       }
-      press.key = tildeKey(parameters);
-    } else {
-      // "1;5C" is Ctrl-Right, "1;3C" Alt-Right; plain "C" is Right.
-      press.key = cursorKey(last, parameters.find(';') != std::string_view::npos);
+      press.key = sequenceKey(sequence);
+      break;
     }
-    return true;
   }
-  if (kind == 'O') {
-    if (at + 2 >= pending.size()) {
-      return false;
-    }
-    press.key = cursorKey(pending[at + 2], false);
-    at += 3;
-    return true;
-  }
-  if (kind == 'b' || kind == 'f') {
-    press.key = kind == 'b' ? Key::WordLeft : Key::WordRight;
-    at += 2;
-    return true;
-  }
-  // Alt with another key means nothing here; a control character or a byte
-  // of a longer character after the Escape is left to be read on its own.
-  at += isText(static_cast<unsigned char>(kind)) && static_cast<unsigned char>(kind) < 0x80 ? 2 : 1;
+  at += span.length;
   return true;
 }
 
@@ -220,7 +314,11 @@ bool KeyDecoder::nextAtTimeout(KeyPress& press) {
     return false;
   }
   // What waits is the start of an escape sequence whose rest did not come.
+  const std::string_view rest(pending.data() + at, pending.size() - at);
+  press = KeyPress{rest.size() == 1 && !inPaste ? Key::Escape : Key::Ignored, {}};
+  if (rest.size() <= kLongestAbandoned) {
+    abandoned = rest;
+  }
   at = pending.size();
-  press = KeyPress{};
   return true;
 }

@@ -8,23 +8,21 @@
 
 // Splits the bytes a terminal sends into key presses: plain text, control
 // characters and escape sequences (cursor keys in their CSI and SS3 forms,
-// Alt and Ctrl with arrows, Home, End, Delete) and bracketed paste, inside
-// which every byte but an end of line is text.
+// Alt and Ctrl with arrows, Home, End, Delete, Alt with a letter) and
+// bracketed paste, inside which every byte but an end of line is text.
 class KeyDecoder {
  public:
   // Adds bytes read from the terminal after those fed before.
-  void feed(std::string_view bytes) {
-    pending.erase(0, at);
-    at = 0;
-    pending.append(bytes);
-  }
+  void feed(std::string_view bytes);
   // Takes the next whole key press into press. Returns false when none is
   // left: the bytes that wait, if any, begin an escape sequence whose rest
   // may still come.
   bool next(KeyPress& press);
   // As next, once the terminal has sent nothing for a while: bytes that end
-  // inside an escape sequence are taken as one Ignored press (a lone Escape
-  // key), so they never stall the line. Returns false when nothing waits.
+  // inside an escape sequence are given up as one press (Escape for a lone
+  // Escape byte, else Ignored), so they never stall the line. When the bytes
+  // fed next are the rest of that sequence, they are taken as that sequence
+  // and not as text. Returns false when nothing waits.
   bool nextAtTimeout(KeyPress& press);
   // Whether bytes wait that are not yet taken.
   bool hasPending() const { return at < pending.size(); }
@@ -37,4 +35,5 @@ class KeyDecoder {
   size_t at = 0;
   bool inPaste = false;
   bool afterCarriageReturn = false;
+  std::string abandoned;  // the start of a sequence given up at a timeout
 };

@@ -17,6 +17,9 @@ enum class Key {
   KillToEnd,
   KillToStart,
   KillWordBefore,
+  KillWordAfter,
+  Yank,       // Ctrl-Y: put back what the last kill removed
+  Transpose,  // Ctrl-T
   WordLeft,
   WordRight,
   HistoryUp,
@@ -26,6 +29,8 @@ enum class Key {
   ClearScreen,
   Interrupt,
   Suspend,
+  Escape,   // a lone Escape key
+  Abort,    // Ctrl-G
   Ignored,  // a control character or escape sequence that means nothing here
 };
 

@@ -23,9 +23,70 @@ void LineEditor::erase(size_t from, size_t to) {
   position = from;
 }
 
+void LineEditor::kill(size_t from, size_t to) {
+  if (from < to) {
+    killed = line.substr(from, to - from);
+    erase(from, to);
+  }
+}
+
+size_t LineEditor::wordStartBefore(size_t at) const {
+  while (at > 0 && isBlank(line[at - 1])) {
+    --at;
+  }
+  while (at > 0 && !isBlank(line[at - 1])) {
+    --at;
+  }
+  return at;
+}
+
+size_t LineEditor::wordEndAfter(size_t at) const {
+  while (at < line.size() && isBlank(line[at])) {
+    ++at;
+  }
+  while (at < line.size() && !isBlank(line[at])) {
+    ++at;
+  }
+  return at;
+}
+
+// The character before the cursor changes place with the one under it, and
+// the cursor moves past both; at the end of the line the last two change.
+void LineEditor::transpose() {
+  if (position == 0) {
+    return;
+  }
+  const size_t middle = position == line.size() ? previousCharacter(line, position) : position;
+  if (middle == 0) {
+    return;
+  }
+  const size_t start = previousCharacter(line, middle);
+  const size_t end = nextCharacter(line, middle);
+  const std::string second = line.substr(middle, end - middle);
+  line.erase(middle, end - middle);
+  line.insert(start, second);
+  position = end;
+}
+
+// The line shown is kept as the draft of its entry, so its edits come back
+// with it until the line is taken.
+void LineEditor::keepDraft() {
+  if (historyAt < history.size() && line == history[historyAt]) {
+    drafts.erase(historyAt);
+  } else {
+    drafts[historyAt] = line;
+  }
+}
+
 void LineEditor::recall(size_t entry) {
+  keepDraft();
   historyAt = entry;
-  line = entry == history.size() ? newLine : history[entry];
+  const auto draft = drafts.find(entry);
+  if (draft != drafts.end()) {
+    line = draft->second;
+  } else {
+    line = entry < history.size() ? history[entry] : std::string();
+  }
   position = line.size();
 }
 
@@ -33,7 +94,7 @@ void LineEditor::reset() {
   line.clear();
   position = 0;
   historyAt = history.size();
-  newLine.clear();
+  drafts.clear();
   inSearch = false;
   lastWasComplete = false;
 }
@@ -60,7 +121,7 @@ EditResult LineEditor::complete() {
   }
   const std::string_view prefix(line.data() + start, position - start);
   std::vector<std::string> found;
-  for (std::string& word : words()) {
+  for (std::string& word : words(std::string_view(line).substr(0, start))) {
     if (word.starts_with(prefix)) {
       found.push_back(std::move(word));
     }
@@ -145,12 +206,27 @@ EditResult LineEditor::applySearching(const KeyPress& press) {
     case Key::Interrupt:
       inSearch = false;
       return EditResult::Cancelled;
+    case Key::Abort:
+      inSearch = false;
+      line = lineBeforeSearch;
+      position = positionBeforeSearch;
+      return EditResult::Editing;
+    case Key::Escape:
+      endSearch();
+      return EditResult::Editing;
     default:
       // Any other key takes the line found and acts on it as on a typed one.
-      inSearch = false;
-      historyAt = history.size();
-      newLine.clear();
+      endSearch();
       return applyEditing(press);
+  }
+}
+
+// The line found becomes the history entry shown, so Up and Down go on
+// from there.
+void LineEditor::endSearch() {
+  inSearch = false;
+  if (searchAt < history.size()) {
+    historyAt = searchAt;
   }
 }
 
@@ -197,40 +273,31 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
       }
       break;
     case Key::KillToEnd:
-      line.erase(position);
+      kill(position, line.size());
       break;
     case Key::KillToStart:
-      erase(0, position);
+      kill(0, position);
       break;
     case Key::KillWordBefore:
-    case Key::WordLeft: {
-      size_t start = position;
-      while (start > 0 && isBlank(line[start - 1])) {
-        --start;
-      }
-      while (start > 0 && !isBlank(line[start - 1])) {
-        --start;
-      }
-      if (press.key == Key::KillWordBefore) {
-        erase(start, position);
-      } else {
-        position = start;
-      }
+      kill(wordStartBefore(position), position);
       break;
-    }
+    case Key::KillWordAfter:
+      kill(position, wordEndAfter(position));
+      break;
+    case Key::Yank:
+      insert(killed);
+      break;
+    case Key::Transpose:
+      transpose();
+      break;
+    case Key::WordLeft:
+      position = wordStartBefore(position);
+      break;
     case Key::WordRight:
-      while (position < line.size() && isBlank(line[position])) {
-        ++position;
-      }
-      while (position < line.size() && !isBlank(line[position])) {
-        ++position;
-      }
+      position = wordEndAfter(position);
       break;
     case Key::HistoryUp:
       if (historyAt > 0) {
-        if (historyAt == history.size()) {
-          newLine = line;
-        }
         recall(historyAt - 1);
       }
       break;
@@ -240,6 +307,7 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
       }
       break;
     case Key::Search:
+      keepDraft();
       inSearch = true;
       matched = true;
       query.clear();
@@ -255,6 +323,8 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
       return EditResult::Cancelled;
     case Key::Suspend:
       return EditResult::Suspend;
+    case Key::Escape:
+    case Key::Abort:
     case Key::Ignored:
       break;
   }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,19 +25,25 @@ enum class EditResult {
   Suspend,         // Ctrl-Z
 };
 
+// The completion candidates for a word, given the line before the word.
+using CompletionWords = std::function<std::vector<std::string>(std::string_view before)>;
+
 // One line being edited, the history of the last kHistoryLines lines taken
 // from it (a long paste would otherwise be kept twice, there and in the
-// command log), an
-// incremental history search (Ctrl-R) and completion of the word before the
-// cursor. The cursor is a byte offset that always lies between two
-// characters of UTF-8 text; a byte that is not part of a valid UTF-8
-// character counts as a character of its own.
+// command log), an incremental history search (Ctrl-R), completion of the
+// word before the cursor and a kill buffer that holds what the last kill
+// (Ctrl-K, Ctrl-U, Ctrl-W, Alt-D, Alt-Backspace) removed, for Ctrl-Y. Edits
+// to a line recalled from the history stay with it, while moving through the
+// history, until a line is taken. The cursor is a byte offset that always
+// lies between two characters of UTF-8 text; a byte that is not part of a
+// valid UTF-8 character counts as a character of its own.
 class LineEditor {
  public:
   static constexpr size_t kHistoryLines = 1000;
 
-  // words() gives the completion candidates at the moment Tab is pressed.
-  explicit LineEditor(std::function<std::vector<std::string>()> words) : words(std::move(words)) {}
+  // words(before) gives the completion candidates at the moment Tab is
+  // pressed.
+  explicit LineEditor(CompletionWords words) : words(std::move(words)) {}
 
   EditResult apply(const KeyPress& press);
 
@@ -60,17 +67,26 @@ class LineEditor {
   EditResult applySearching(const KeyPress& press);
   void insert(std::string_view text);
   void erase(size_t from, size_t to);
+  void kill(size_t from, size_t to);
+  size_t wordStartBefore(size_t at) const;
+  size_t wordEndAfter(size_t at) const;
+  void transpose();
+  void keepDraft();
   void recall(size_t entry);
   EditResult complete();
   void searchBackFrom(size_t limit);
+  void endSearch();
 
-  std::function<std::vector<std::string>()> words;
+  CompletionWords words;
   std::string line;
   size_t position = 0;
+  std::string killed;
 
   std::deque<std::string> history;
   size_t historyAt = 0;  // == history.size() while on the new line
-  std::string newLine;   // the new line, kept while a history entry is shown
+  // The lines shown for history entries, the new line's at history.size(),
+  // where they differ from the entries.
+  std::map<size_t, std::string> drafts;
 
   bool inSearch = false;
   std::string query;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Completion.h"
 #include "app/LineSource.h"
 #include "app/PlainLines.h"
 #include "app/Signals.h"
@@ -27,19 +28,6 @@ namespace {
 
 constexpr const char* kPrompt = "Enter DBMS Commands: ";
 constexpr const char* kStartupOutOfMemory = "Failure: not enough memory to start the shell.\n";
-
-// What Tab completes at the terminal: the keywords of the statements and of
-// the expressions, and the names of the tables there are at that moment.
-std::vector<std::string> completionWords(const DBEngine& engine) {
-  std::vector<std::string> words = {"INSERT",  "CREATE",   "DELETE",  "UPDATE", "SHOW",    "EXIT",
-                                    "OPEN",    "SAVE",     "CLOSE",   "TABLE",  "INTO",    "VALUES",
-                                    "FROM",    "RELATION", "SET",     "WHERE",  "PRIMARY", "KEY",
-                                    "INTEGER", "VARCHAR",  "project", "select", "rename"};
-  for (std::string& name : engine.tableNames()) {
-    words.push_back(std::move(name));
-  }
-  return words;
-}
 
 Attribute sampleColumn(const char* name, bool key, std::vector<std::string> values) {
   Attribute column(name, "VARCHAR(20)", key);
@@ -97,8 +85,9 @@ int runShell() {
     const Relation sample =
         engine.crossProduct(engine.getTableFromName("Food"), engine.getTableFromName("MoarFood"));
     if (atTerminal) {
-      input = std::make_unique<TerminalLines>(STDIN_FILENO, STDOUT_FILENO, kPrompt,
-                                              [&engine] { return completionWords(engine); });
+      input = std::make_unique<TerminalLines>(
+          STDIN_FILENO, STDOUT_FILENO, kPrompt,
+          [&engine](std::string_view before) { return completionWords(before, engine); });
     } else {
       input = std::make_unique<PlainLines>(STDIN_FILENO, kPrompt);
     }

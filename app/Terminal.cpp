@@ -32,8 +32,7 @@ size_t terminalColumns(int fd) {
 
 }  // namespace
 
-TerminalLines::TerminalLines(int in, int out, const char* prompt,
-                             std::function<std::vector<std::string>()> words)
+TerminalLines::TerminalLines(int in, int out, const char* prompt, CompletionWords words)
     : in(in), out(out), prompt(prompt), editor(std::move(words)) {}
 
 void TerminalLines::write(std::string_view text) {

@@ -15,8 +15,7 @@
 // output's buffer.
 class TerminalLines : public LineSource {
  public:
-  TerminalLines(int in, int out, const char* prompt,
-                std::function<std::vector<std::string>()> words);
+  TerminalLines(int in, int out, const char* prompt, CompletionWords words);
   bool nextLine(std::string_view& line) override;
 
  private:

@@ -9,6 +9,7 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "storage/Interrupt.h"
+#include "storage/Keywords.h"
 #include "storage/Messages.h"
 
 namespace {
@@ -144,10 +145,10 @@ Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine) {
 
 Relation evaluate(TokenCursor& cursor, const DBEngine& engine) {
   const std::string first(cursor.peek());
-  if (first == "select" || first == "rename") {
+  if (first == kSelectKeyword || first == kRenameKeyword) {
     return emptyResult();
   }
-  if (first == "project") {
+  if (first == kProjectKeyword) {
     return evaluateProjection(cursor, engine);
   }
   if (engine.isRelation(first) || first == "(") {

@@ -9,6 +9,7 @@
 
 #include "parser/Exit.h"
 #include "parser/ParserMessages.h"
+#include "storage/Keywords.h"
 #include "storage/OutputBuffer.h"
 #include "storage/RunState.h"
 
@@ -22,17 +23,27 @@ struct Command {
 };
 
 // Tried in this order; the first keyword equal to the first token wins.
-constexpr std::array<Command, 9> kCommands{{
-    {"INSERT", insertCMD},
-    {"CREATE", createCMD},
-    {"DELETE", deleteCMD},
-    {"UPDATE", updateCMD},
-    {"SHOW", showCMD},
-    {"EXIT", exitCMD},
-    {"OPEN", openCMD},
-    {"SAVE", saveCMD},
-    {"CLOSE", closeCMD},
+constexpr std::array<Command, kStatementKeywords.size()> kCommands{{
+    {kInsertKeyword, insertCMD},
+    {kCreateKeyword, createCMD},
+    {kDeleteKeyword, deleteCMD},
+    {kUpdateKeyword, updateCMD},
+    {kShowKeyword, showCMD},
+    {kExitKeyword, exitCMD},
+    {kOpenKeyword, openCMD},
+    {kSaveKeyword, saveCMD},
+    {kCloseKeyword, closeCMD},
 }};
+// Completion offers kStatementKeywords: every one has its handler here, in
+// that order.
+static_assert([] {
+  for (size_t i = 0; i < kCommands.size(); ++i) {
+    if (kCommands[i].keyword != kStatementKeywords[i]) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 constexpr size_t kLongestKeyword = 6;
 static_assert(std::all_of(kCommands.begin(), kCommands.end(),

@@ -4,6 +4,7 @@
 #include "storage/Blanks.h"
 #include "storage/DBEngine.h"
 #include "storage/Interrupt.h"
+#include "storage/Keywords.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::string databaseFilePath(std::string_view name) {
 // test of the first letters alone would drop it, and the replayed file would
 // then lack the table it builds.
 bool isLeftOutOfDatabaseFile(std::string_view entry) {
-  for (std::string_view keyword : {"SAVE", "SHOW", "OPEN", "CLOSE"}) {
+  for (std::string_view keyword : kLeftOutOfFileKeywords) {
     if (entry.starts_with(keyword)) {
       return entry.size() == keyword.size() || isTokenSeparator(entry[keyword.size()]);
     }

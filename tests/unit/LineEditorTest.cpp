@@ -20,10 +20,15 @@ struct Typed {
 
 const std::vector<std::string> kWords = {"SHOW", "SAVE", "select", "Food", "MoarFood", "Food"};
 
-// Submits each line of history, then types bytes, as a terminal sends them.
+// Between two reads of the terminal, long enough for an escape sequence to be
+// given up.
+#define PAUSE "<pause>"
+
+// Submits each line of history, then types bytes, as a terminal sends them:
+// the bytes between two PAUSEs come in one read.
 Typed type(const Lines& history, std::string_view bytes,
            const std::vector<std::string>& words = kWords) {
-  LineEditor editor([&words] { return words; });
+  LineEditor editor([&words](std::string_view) { return words; });
   KeyDecoder decoder;
   for (const std::string& line : history) {
     decoder.feed(line);
@@ -36,12 +41,20 @@ Typed type(const Lines& history, std::string_view bytes,
     }
   }
   Typed typed;
-  decoder.feed(bytes);
-  while (decoder.nextAtTimeout(press)) {
-    typed.last = editor.apply(press);
-    if (typed.last == EditResult::Submitted) {
-      typed.submitted.push_back(editor.takeLine());
+  constexpr std::string_view kPause = PAUSE;
+  for (;;) {
+    const size_t pause = bytes.find(kPause);
+    decoder.feed(bytes.substr(0, pause));
+    while (decoder.nextAtTimeout(press)) {
+      typed.last = editor.apply(press);
+      if (typed.last == EditResult::Submitted) {
+        typed.submitted.push_back(editor.takeLine());
+      }
     }
+    if (pause == std::string_view::npos) {
+      break;
+    }
+    bytes.remove_prefix(pause + kPause.size());
   }
   typed.shown = editor.text();
   typed.shown.insert(editor.cursor(), 1, '|');
@@ -90,6 +103,32 @@ const KeyCase kKeyCases[] = {
     {"Ctrl-U kills to the start", {}, "abcdef" LEFT LEFT "\x15", "|ef"},
     {"Ctrl-W kills the word before", {}, "SHOW Food  \x17", "SHOW |"},
     {"Ctrl-W keeps the text after the cursor", {}, "SHOW Food ;" LEFT LEFT "\x17", "SHOW | ;"},
+    {"Alt-Backspace deletes the word before", {}, "SHOW Food\x1b\x7f", "SHOW |"},
+    {"Alt-D deletes the word after",
+     {},
+     "SHOW Food ;" HOME "\x1b"
+     "d\x1b"
+     "d",
+     "| ;"},
+    {"Ctrl-Y yanks what Ctrl-K killed", {}, "abcdef" LEFT LEFT "\x0b" HOME "\x19", "ef|abcd"},
+    {"Ctrl-Y yanks what Ctrl-U killed", {}, "abcdef" LEFT LEFT "\x15\x05\x19", "efabcd|"},
+    {"Ctrl-Y yanks what Ctrl-W killed", {}, "SHOW Food\x17" HOME "\x19", "Food|SHOW "},
+    {"Ctrl-Y yanks what Alt-D killed",
+     {},
+     "SHOW Food ;" HOME "\x1b"
+     "d\x05\x19",
+     " Food ;SHOW|"},
+    {"the kill buffer holds the last kill", {}, "ab cd\x17\x17\x19", "ab |"},
+    {"Ctrl-Y with nothing killed", {}, "ab\x19", "ab|"},
+    {"Ctrl-T swaps the characters at the cursor", {}, "abc" LEFT "\x14", "acb|"},
+    {"Ctrl-T at the end swaps the last two", {}, "abc\x14", "acb|"},
+    {"Ctrl-T at the start does nothing", {}, "abc" HOME "\x14", "|abc"},
+    {"Ctrl-T on a line of one character", {}, "a\x14", "a|"},
+    {"Ctrl-T moves whole characters",
+     {},
+     "a\xc3\xa9\x14",
+     "\xc3\xa9"
+     "a|"},
     {"Alt-B moves a word back",
      {},
      "SHOW Food ;\x1b"
@@ -124,6 +163,19 @@ const KeyCase kKeyCases[] = {
      "b",
      "ab|"},
     {"a lone Escape is swallowed", {}, "ab\x1b", "ab|"},
+    {"ESC O keeps an Escape after it", {}, "abc\x1bO\x1b[D", "ab|c"},
+    {"ESC O keeps an Enter after it", {}, "abc\x1bO\r", "|", EditResult::Submitted, {"abc"}},
+    {"ESC O keeps a control key after it", {}, "abc\x1bO\x01", "|abc"},
+    {"ESC [ keeps a control key after it", {}, "abc\x1b[1\x01", "|abc"},
+    {"an SS3 cursor key with a modifier", {}, "SHOW Food ;\x1bO5D", "SHOW Food |;"},
+    {"a sequence split by a pause is still the key", {}, "ab\x1b" PAUSE "[D", "a|b"},
+    {"a sequence split after its bracket", {}, "ab\x1b[" PAUSE "D", "a|b"},
+    {"a sequence split in its parameters", {}, "ab cd\x1b[1;" PAUSE "5D", "ab |cd"},
+    {"an SS3 sequence split by a pause", {}, "ab\x1bO" PAUSE "D", "a|b"},
+    {"Escape, then a bracket typed alone", {}, "ab\x1b" PAUSE "[", "ab[|"},
+    {"Escape, then a letter", {}, "ab\x1b" PAUSE "x", "abx|"},
+    {"a cut sequence then Enter", {}, "ab\x1b[1;" PAUSE "\r", "|", EditResult::Submitted, {"ab"}},
+    {"the end of a paste split by a pause", {}, "\x1b[200~a\x1b[20" PAUSE "1~b" LEFT, "a|b"},
     {"an arrow on an empty line", {}, UP LEFT RIGHT DOWN "x", "x|"},
     {"Ctrl-L clears the screen, keeps the line", {}, "ab\x0c", "ab|", EditResult::ClearScreen},
     {"Ctrl-C drops the line", {}, "ab\x03", "ab|", EditResult::Cancelled},
@@ -132,6 +184,24 @@ const KeyCase kKeyCases[] = {
     {"an empty line is submitted too", {}, "\r", "|", EditResult::Submitted, {""}},
     {"CR LF is one end of line", {}, "a\r\nb\n", "|", EditResult::Submitted, {"a", "b"}},
     {"a pasted burst of lines", {}, "a ;\rb ;\rc", "c|", EditResult::Editing, {"a ;", "b ;"}},
+    {"CR LF, then an empty line of LF alone",
+     {},
+     "a\r\n\nb\n",
+     "|",
+     EditResult::Submitted,
+     {"a", "", "b"}},
+    {"CR LF split between reads, then an empty line",
+     {},
+     "a\r" PAUSE "\n\nb\r\n",
+     "|",
+     EditResult::Submitted,
+     {"a", "", "b"}},
+    {"a bracketed paste of CR LF and an empty line",
+     {},
+     "\x1b[200~a\r\n\nb\r\n\x1b[201~",
+     "|",
+     EditResult::Editing,
+     {"a", "", "b"}},
     {"bracketed paste: keys are text, ends of line submit",
      {},
      "\x1b[200~a\tb\x03\rc" LEFT "\x1b[201~" LEFT,
@@ -150,6 +220,14 @@ const KeyCase kKeyCases[] = {
      EditResult::Submitted,
      {"SHOW Food ;"}},
     {"repeats and empty lines stay out of the history", {"a", "b", "b", ""}, UP UP, "a|"},
+    {"an edited history line stays edited", {"one", "two"}, UP "X" UP DOWN, "twoX|"},
+    {"the new line keeps its edits", {"one", "two"}, "new" UP "X" DOWN, "new|"},
+    {"Enter drops the edits of other lines",
+     {"one", "two"},
+     UP "X" UP "Y\r" UP UP,
+     "two|",
+     EditResult::Editing,
+     {"oneY"}},
     {"Ctrl-R finds the newest match",
      {"SHOW Food ;", "x <- Food ;", "SHOW MoarFood ;"},
      "\x12"
@@ -183,6 +261,38 @@ const KeyCase kKeyCases[] = {
      "ab\x12"
      "zz",
      "ab|"},
+    {"extending the query keeps a match that still holds",
+     {"SHOW Food ;", "SHOW MoarFood ;"},
+     "\x12"
+     "Fo\r",
+     "|",
+     EditResult::Submitted,
+     {"SHOW MoarFood ;"}},
+    {"Escape ends a search on the match",
+     {"SHOW Food ;"},
+     "ab\x12"
+     "Fo\x1b" PAUSE "x",
+     "SHOW x|Food ;"},
+    {"Ctrl-G ends a search with the line before it",
+     {"SHOW Food ;"},
+     "ab\x12"
+     "Fo\x07x",
+     "abx|"},
+    {"after a search Up goes on from the line found",
+     {"a ;", "b ;", "c ;"},
+     "\x12"
+     "b" UP,
+     "a ;|"},
+    {"after a search Down goes on from the line found",
+     {"a ;", "b ;", "c ;"},
+     "x\x12"
+     "b" DOWN,
+     "c ;|"},
+    {"after a search the new line is still there",
+     {"a ;", "b ;", "c ;"},
+     "x\x12"
+     "b" DOWN DOWN,
+     "x|"},
     {"Ctrl-C in a search drops the line",
      {"SHOW Food ;"},
      "\x12"
@@ -193,6 +303,7 @@ const KeyCase kKeyCases[] = {
     {"Tab completes a table name", {}, "SHOW Mo\t", "SHOW MoarFood |"},
     {"a name held by several tables is one candidate", {}, "Fo\t", "Food |"},
     {"Tab before a blank adds none", {}, "SH ;" LEFT LEFT "\t", "SHOW| ;"},
+    {"Tab in the middle of a line adds the blank", {}, "SHOW Fo;" LEFT "\t", "SHOW Food |;"},
     {"Tab without a candidate does nothing", {}, "xyz\t", "xyz|"},
     {"one Tab among several does not list", {}, "S\t", "S|"},
     {"a second Tab lists the candidates", {}, "S\t\t", "S|", EditResult::ListCandidates},
@@ -218,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKey, KeyTable, ::testing::ValuesIn(kKeyCases),
                          });
 
 TEST(Completion, ListsEachCandidateOnceInOrder) {
-  LineEditor editor([] { return kWords; });
+  LineEditor editor([](std::string_view) { return kWords; });
   for (char c : std::string("S\t\t")) {
     editor.apply(c == '\t' ? KeyPress{Key::Complete, {}} : KeyPress{Key::Text, {c}});
   }
@@ -233,7 +344,7 @@ TEST(Completion, ExtendsToWhatTheCandidatesShare) {
 
 TEST(Completion, AsksForTheWordsAtEachTab) {
   std::vector<std::string> words = {"Food"};
-  LineEditor editor([&words] { return words; });
+  LineEditor editor([&words](std::string_view) { return words; });
   editor.apply({Key::Text, "Ze"});
   editor.apply({Key::Complete, {}});
   EXPECT_EQ(editor.text(), "Ze");
@@ -243,7 +354,7 @@ TEST(Completion, AsksForTheWordsAtEachTab) {
 }
 
 TEST(Search, SaysWhetherTheQueryIsFound) {
-  LineEditor editor([] { return std::vector<std::string>{}; });
+  LineEditor editor([](std::string_view) { return std::vector<std::string>{}; });
   for (const char* line : {"SHOW Food ;", "x <- Food ;"}) {
     editor.apply({Key::Text, line});
     editor.apply({Key::Enter, {}});
@@ -300,7 +411,7 @@ TEST(KeyDecoder, TakesALongPasteAsFewPresses) {
 }
 
 TEST(History, KeepsTheNewestLinesOnly) {
-  LineEditor editor([] { return std::vector<std::string>{}; });
+  LineEditor editor([](std::string_view) { return std::vector<std::string>{}; });
   const size_t typed = LineEditor::kHistoryLines + 5;
   for (size_t i = 0; i < typed; ++i) {
     editor.apply({Key::Text, std::to_string(i)});
@@ -316,7 +427,7 @@ TEST(History, KeepsTheNewestLinesOnly) {
 }
 
 TEST(LineEditor, AMegabyteLine) {
-  LineEditor editor([] { return std::vector<std::string>{}; });
+  LineEditor editor([](std::string_view) { return std::vector<std::string>{}; });
   const std::string line(1 << 20, 'v');
   editor.apply({Key::Text, line});
   editor.apply({Key::Backspace, {}});
