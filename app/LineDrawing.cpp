@@ -7,6 +7,13 @@
 namespace {
 
 constexpr std::string_view kEraseToEnd = "\x1b[K";
+// Automatic margins off while the line is drawn: a drawing made for a wider
+// window than the one it lands in (a resize on its way) is cut at the
+// window's edge instead of wrapping onto a row that no later drawing erases.
+constexpr std::string_view kWrapOff = "\x1b[?7l";
+constexpr std::string_view kWrapOn = "\x1b[?7h";
+// The columns of the line that a narrow window keeps, cutting the prompt.
+constexpr size_t kLeastTextColumns = 8;
 
 // From `at`, a character at a time towards `end` (before or after it), as
 // far as the characters passed over fit in `room` columns.
@@ -29,34 +36,41 @@ size_t reachWithin(std::string_view text, size_t at, size_t end, size_t room) {
 LineDrawing drawLine(const LineScene& scene) {
   const std::string_view text = scene.text;
   const size_t cursor = scene.cursor;
+  // The last column stays free for the cursor after the last character.
+  const size_t usable = scene.columns > 0 ? scene.columns - 1 : 0;
   const size_t promptColumns = displayWidth(scene.prompt, 0, scene.prompt.size());
-  // One column stays free for the cursor after the last character.
-  const size_t room = scene.columns > promptColumns + 1 ? scene.columns - promptColumns - 1 : 1;
+  const size_t room = std::max(usable > promptColumns ? usable - promptColumns : 0,
+                               std::min(usable, kLeastTextColumns));
+  // A prompt too wide for what the line leaves shows its end.
+  const size_t promptStart =
+      reachWithin(scene.prompt, scene.prompt.size(), 0, usable - std::min(usable, room));
+  const size_t promptShown = displayWidth(scene.prompt, promptStart, scene.prompt.size());
 
   size_t windowStart = scene.windowStart > text.size() ? 0 : scene.windowStart;
   windowStart = reachWithin(text, cursor, std::min(windowStart, cursor), room);
-  if (windowStart > 0 && text.size() <= room && displayWidth(text, 0, text.size()) <= room) {
+  // A line that fits whole is shown whole.
+  if (windowStart > 0 && reachWithin(text, 0, text.size(), room) == text.size()) {
     windowStart = 0;
   }
-  const size_t cursorColumn = promptColumns + displayWidth(text, windowStart, cursor);
+  const size_t cursorColumn = promptShown + displayWidth(text, windowStart, cursor);
   const size_t end = reachWithin(text, windowStart, text.size(), room);
-  LineDrawing drawing{"\r", windowStart};
-  drawing.bytes += scene.prompt;
-  for (size_t i = windowStart; i < end; ++i) {
-    drawing.bytes += text[i] == '\t' ? ' ' : text[i];
-  }
+  LineDrawing drawing{std::string(kWrapOff), windowStart};
+  drawing.bytes += '\r';
+  appendDrawn(drawing.bytes, scene.prompt, promptStart, scene.prompt.size());
+  appendDrawn(drawing.bytes, text, windowStart, end);
   drawing.bytes += kEraseToEnd;
   drawing.bytes += '\r';
   if (cursorColumn > 0) {
     drawing.bytes += "\x1b[" + std::to_string(cursorColumn) + "C";
   }
+  drawing.bytes += kWrapOn;
   return drawing;
 }
 
 std::string drawWholeLine(std::string_view prompt, std::string_view text, std::string_view after) {
   std::string shown = "\r";
-  shown += prompt;
-  shown += text;
+  appendDrawn(shown, prompt, 0, prompt.size());
+  appendDrawn(shown, text, 0, text.size());
   shown += kEraseToEnd;
   shown += after;
   shown += "\r\n";

@@ -24,9 +24,11 @@ import fcntl
 import termios
 
 PROMPT = b"Enter DBMS Commands: "
-# The editor asks for bracketed paste each time it starts a line, so this is
-# a new prompt, not the prompt redrawn while a line is edited.
-NEXT_PROMPT = b"\x1b[?2004h\r" + PROMPT
+# The editor asks for bracketed paste each time it starts a line, so this
+# starts a new prompt, not the prompt redrawn while a line is edited (the
+# prompt follows, after the terminal's margins are turned off for drawing
+# it, or at once when a line already read is shown whole).
+NEXT_PROMPT = b"\x1b[?2004h"
 # And it turns bracketed paste off when it hands the line over.
 LINE_TAKEN = b"\x1b[?2004l"
 UP = b"\x1b[A"
@@ -63,6 +65,7 @@ class Shell:
         self.fd = fd
         fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
         self.expect(NEXT_PROMPT)
+        self.expect(PROMPT)
 
     def signal_shell(self, signum):
         """Sends signum to the shell itself, the child of sh."""

@@ -1,29 +1,148 @@
 #include "app/TextWidth.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wchar.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
-struct WidthCase {
+std::string utf8(char32_t value) {
+  std::string text;
+  if (value < 0x80) {
+    text += static_cast<char>(value);
+  } else if (value < 0x800) {
+    text += static_cast<char>(0xc0 | (value >> 6));
+    text += static_cast<char>(0x80 | (value & 0x3f));
+  } else if (value < 0x10000) {
+    text += static_cast<char>(0xe0 | (value >> 12));
+    text += static_cast<char>(0x80 | ((value >> 6) & 0x3f));
+    text += static_cast<char>(0x80 | (value & 0x3f));
+  } else {
+    text += static_cast<char>(0xf0 | (value >> 18));
+    text += static_cast<char>(0x80 | ((value >> 12) & 0x3f));
+    text += static_cast<char>(0x80 | ((value >> 6) & 0x3f));
+    text += static_cast<char>(0x80 | (value & 0x3f));
+  }
+  return text;
+}
+
+// The offsets where each character starts, going forwards and backwards.
+std::vector<size_t> startsForwards(std::string_view text) {
+  std::vector<size_t> starts;
+  for (size_t at = 0; at < text.size(); at = nextCharacter(text, at)) {
+    starts.push_back(at);
+  }
+  return starts;
+}
+
+std::vector<size_t> startsBackwards(std::string_view text) {
+  std::vector<size_t> starts;
+  for (size_t at = text.size(); at > 0;) {
+    at = previousCharacter(text, at);
+    starts.insert(starts.begin(), at);
+  }
+  return starts;
+}
+
+struct CharacterCase {
+  const char* name;
   const char* text;
+  std::vector<size_t> starts;
   size_t columns;
 };
 
-TEST(DisplayWidth, CountsColumnsOfTheTerminal) {
-  const WidthCase cases[] = {
-      {"abc", 3},
-      {"n\xc3\xa9", 2},                 // é: one column
-      {"\xe6\x97\xa5\xe6\x9c\xac", 4},  // 日本: two each
-      {"e\xcc\x81", 1},                 // e and a combining acute
-      {"\xf0\x9f\x98\x80", 2},          // an emoji
-      {"\xff", 1},                      // a stray byte
-  };
-  for (const WidthCase& c : cases) {
-    std::string_view text(c.text);
-    EXPECT_EQ(displayWidth(text, 0, text.size()), c.columns) << c.text;
+const CharacterCase kCharacterCases[] = {
+    {"ASCII", "abc", {0, 1, 2}, 3},
+    {"a letter of two bytes", "n\xc3\xa9", {0, 1}, 2},
+    {"wide characters", "\xe6\x97\xa5\xe6\x9c\xac", {0, 3}, 4},
+    {"a combining accent goes with its letter", "e\xcc\x81x", {0, 3}, 2},
+    {"a rocket",
+     "a\xf0\x9f\x9a\x80"
+     "b",
+     {0, 1, 5},
+     4},
+    {"a high voltage sign",
+     "a\xe2\x9a\xa1"
+     "b",
+     {0, 1, 4},
+     4},
+    {"a star",
+     "a\xe2\xad\x90"
+     "b",
+     {0, 1, 4},
+     4},
+    {"Thai with two marks", "\xe0\xb8\x81\xe0\xb8\xb1\xe0\xb9\x89", {0}, 1},
+    {"a Devanagari conjunct with a vowel sign",
+     "\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7\xe0\xa4\xbf",
+     {0},
+     3},
+    {"a Hangul syllable of jamo", "\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab", {0}, 2},
+    {"a precomposed Hangul syllable", "\xed\x95\x9c", {0}, 2},
+    {"a stray byte", "a\xff", {0, 1}, 5},
+    {"a sequence cut short",
+     "\xe6\x97"
+     "a",
+     {0, 1, 2},
+     9},
+    {"an overlong form is two stray bytes", "\xc0\xaf", {0, 1}, 8},
+    {"a surrogate is three stray bytes", "\xed\xa0\x80", {0, 1, 2}, 12},
+    {"past U+10FFFF", "\xf4\x90\x80\x80", {0, 1, 2, 3}, 16},
+    {"a control byte", "\x01", {0}, 4},
+    {"a C1 control code point", "\xc2\x85", {0}, 6},
+    {"a tab", "\t", {0}, 1},
+};
+
+TEST(TextWidth, CharactersAndColumns) {
+  for (const CharacterCase& c : kCharacterCases) {
+    const std::string_view text(c.text);
+    EXPECT_EQ(startsForwards(text), c.starts) << c.name;
+    EXPECT_EQ(startsBackwards(text), c.starts) << c.name;
+    EXPECT_EQ(displayWidth(text, 0, text.size()), c.columns) << c.name;
+    std::string drawn;
+    appendDrawn(drawn, text, 0, text.size());
+    // What is drawn takes the columns counted: an escape or the text itself.
+    EXPECT_EQ(displayWidth(drawn, 0, drawn.size()), c.columns) << c.name;
   }
+}
+
+// Every code point takes the columns the C library gives it under C.UTF-8;
+// the ones it finds unprintable, and the control bytes, are escapes.
+TEST(TextWidth, EveryCodePointAsTheCLibraryCountsIt) {
+  locale_t cUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  ASSERT_NE(cUtf8, static_cast<locale_t>(nullptr));
+  locale_t previous = uselocale(cUtf8);
+  size_t differences = 0;
+  for (char32_t value = 0; value <= 0x10ffff; ++value) {
+    if (value >= 0xd800 && value <= 0xdfff) {
+      continue;
+    }
+    const std::string text = utf8(value);
+    const int library = ::wcwidth(static_cast<wchar_t>(value));
+    int expected = library;
+    if (value < 0x20 || value == 0x7f) {
+      expected = value == '\t' ? 1 : 4;
+    } else if (library < 0) {
+      // "\u" and the hex digits, at least 4.
+      expected = value > 0xfffff ? 8 : value > 0xffff ? 7 : 6;
+    }
+    const int width = characterWidth(text, 0);
+    std::string drawn;
+    appendDrawn(drawn, text, 0, text.size());
+    if (width != expected || displayWidth(drawn, 0, drawn.size()) != static_cast<size_t>(width) ||
+        nextCharacter(text, 0) != text.size()) {
+      if (++differences <= 10) {
+        ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(value) << ": " << width
+                      << " columns, the library says " << library;
+      }
+    }
+  }
+  uselocale(previous);
+  freelocale(cUtf8);
+  EXPECT_EQ(differences, 0u);
 }
 
 }  // namespace
