@@ -2,7 +2,9 @@
 # builds one from scratch). It holds what `cmake --install` installs, plus the
 # copyright file and changelog that Debian asks of every package.
 set(CPACK_PACKAGE_NAME dbms)
-set(CPACK_PACKAGE_VENDOR "the dbms developers")
+set(CPACK_PACKAGE_VENDOR "the dbms maintainers")
+# The repository's commit identity: Debian wants an address here, and there is
+# no other. It reads no mail; the copyright file says where the project is.
 set(CPACK_PACKAGE_CONTACT "dbms maintainers <maintainers@users.noreply.c-seed-a106dcd6.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small relational database shell for the terminal")
 # The summary above is the synopsis line; this is the long description.

@@ -24,7 +24,7 @@ command -v afl-fuzz >/dev/null || { echo "afl-fuzz missing: run scripts/install-
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDBMS_SANITIZE=ON \
   -DCMAKE_CXX_COMPILER=afl-clang-fast++ >/dev/null
-AFL_QUIET=1 cmake --build build-fuzz --target dbms_fuzz -j "$(nproc)" >/dev/null
+AFL_QUIET=1 cmake --build build-fuzz --target dbms_fuzz -j "${JOBS:-$(nproc)}" >/dev/null
 
 out=build-fuzz/findings
 rm -rf "$out"
