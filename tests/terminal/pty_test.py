@@ -183,6 +183,51 @@ def tab_completes(shell):
     assert crlf(b"Command: SHOW\n--------------------------\nZebra\n") in out, out
 
 
+def completion_after_show(shell):
+    # "Food Projection" holds a blank: no token can name it, so it is not a
+    # second candidate for "Fo".
+    shell.send(b"INSERT INTO x VALUES FROM RELATION project ( Lunch ) Food ;\r")
+    shell.expect(NEXT_PROMPT)
+    shell.send(b"SHOW Fo\t;\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert PROMPT + b"SHOW Food ;" in out, out
+    assert SHOW_FOOD in out, out
+    # At the start of a line only the statement keywords are candidates.
+    shell.send(b"S\t\t")
+    out = shell.expect(b"SHOW")
+    assert b"SAVE" in out and b"Food" not in out, out
+    shell.send(b"\x15")
+
+
+def completion_after_open(shell):
+    shell.send(b"shopping <- Food * MoarFood ;\r")
+    shell.expect(NEXT_PROMPT)
+    shell.send(b"SAVE shop ;\r")
+    shell.expect(NEXT_PROMPT)
+    os.rename(os.path.join(shell.work, "shop.txt"), os.path.join(shell.work, "groceries.txt"))
+    shell.send(b"CLOSE shopping ;\r")
+    shell.expect(NEXT_PROMPT)
+    # The database files of the working directory, without their ".txt".
+    shell.send(b"OPEN gro\t;\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert PROMPT + b"OPEN groceries ;" in out, out
+    shell.send(b"SHOW shop\t;\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert PROMPT + b"SHOW shopping ;" in out, out
+    assert b"Pancakes" in out, out
+
+
+def paste_keeps_empty_line(shell):
+    # CR LF, then an empty line ended by LF alone: still an empty line.
+    shell.send(b"\x1b[200~x <- Food ;\r\n\nSAVE e ;\r\n\x1b[201~")
+    shell.expect(NEXT_PROMPT)
+    shell.expect(NEXT_PROMPT)
+    shell.expect(NEXT_PROMPT)
+    with open(os.path.join(shell.work, "e.txt"), "rb") as f:
+        saved = f.read()
+    assert saved == b"x <- Food ;\n\n", saved
+
+
 def long_line(shell):
     value = b"v" * 100000
     shell.send(b"CREATE TABLE t ( a VARCHAR(10) ) ;\r")
@@ -324,6 +369,9 @@ SCENARIOS = [
     (stray_arrow, 0),
     (up_reruns, 0),
     (tab_completes, 0),
+    (completion_after_show, 0),
+    (completion_after_open, 0),
+    (paste_keeps_empty_line, 0),
     (long_line, 0),
     (paste_of_three_lines, 0),
     (ctrl_c_at_prompt, 0),
