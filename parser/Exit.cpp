@@ -3,7 +3,12 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "parser/DryRun.h"
+
 void exitProcess(int status) {
+  if (inDryRun()) {
+    endDryRun(status);  // a copy only reports how the run would end
+  }
   std::cout.flush();
   std::exit(std::cout.bad() && status == 0 ? 1 : status);
 }

@@ -5,10 +5,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "parser/DryRun.h"
 #include "parser/Evaluate.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
+#include "parser/Questions.h"
 #include "parser/TokenCursor.h"
 #include "storage/AtomicFile.h"
 #include "storage/DatabaseFile.h"
@@ -53,13 +56,47 @@ void replayLines(std::string_view path, const std::string& text, DBEngine& engin
     if (end == std::string::npos) {
       end = text.size();
     }
-    if (!parse(std::string_view(text).substr(start, end - start), engine) || interruptRequested()) {
+    engine.runState().replays.innermost().line = replayed + 1;
+    if (beforeReplayedLine(engine) == ReplayStep::kStop ||
+        !parse(std::string_view(text).substr(start, end - start), engine) ||
+        interruptRequested() || replayStopRequested()) {
       reportStoppedReplay(path, text, start, replayed);
       return;
     }
     ++replayed;
     start = end + 1;
   }
+}
+
+bool isKnown(const FileIdentity& file, DBEngine& engine) {
+  const std::vector<FileIdentity>& known = engine.runState().filesKnown;
+  return std::find(known.begin(), known.end(), file) != known.end();
+}
+
+// Notes that this run has read or written file, when the shell asks before
+// replacing a file it has not.
+void rememberFile(FileIdentity file, DBEngine& engine) {
+  if (askBeforeReplacing != nullptr && !isKnown(file, engine)) {
+    engine.runState().filesKnown.push_back(std::move(file));
+  }
+}
+
+// Whether SAVE may replace the file at path: always, unless the shell asks
+// first and the file holds lines no OPEN or SAVE of this run has seen, where
+// the user decides.
+bool mayReplace(const std::string& path, DBEngine& engine) {
+  FileIdentity file;
+  std::string text;
+  if (askBeforeReplacing == nullptr || !readWholeFile(path, text, file).ok() || text.empty()) {
+    return true;
+  }
+  if (isKnown(file, engine)) {
+    return true;
+  }
+  const size_t lines =
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + (text.back() != '\n');
+  return askBeforeReplacing(path + " holds " + std::to_string(lines) +
+                            (lines == 1 ? " line" : " lines") + kReplaceQuestion);
 }
 
 }  // namespace
@@ -78,6 +115,9 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 2) {
     std::cout << kSyntaxError;
   }
+  if (inDryRun()) {
+    endDryRunBeforeWrite(engine);
+  }
   // Replacing a file under its own replay would cut it down to the lines
   // replayed so far.
   const ReplayStack& replays = engine.runState().replays;
@@ -85,10 +125,14 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   FileIdentity file;
   if (!replays.empty() && identifyFile(path, file) && replays.contains(file)) {
     reportFailure(kSaveFailed, path) << kSaveReplaying << ".\n";
+  } else if (!mayReplace(path, engine)) {
+    std::cout << path << kSaveKept;
   } else if (IoStatus saved = engine.save(std::string(tokens.front())); !saved.ok()) {
     // Said aloud: after a silent failure the user would end the run believing
     // the tables safe in the file.
     reportFailure(kSaveFailed, path) << saved.reason() << ".\n";
+  } else if (identifyFile(path, file)) {
+    rememberFile(std::move(file), engine);
   }
   return withoutFirst(std::move(tokens));
 }
@@ -116,7 +160,8 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
     reportFailure(kOpenFailed, path) << kOpenTooDeep << ".\n";
     return tokens;
   }
-  const ReplayStack::Scope replay = replays.enter(ReplayedFile{std::move(file)});
+  rememberFile(file, engine);
+  const ReplayStack::Scope replay = replays.enter(ReplayedFile{std::move(file), path});
   replayLines(path, text, engine);
   return tokens;
 }

@@ -55,3 +55,9 @@ inline constexpr const char* kOpenCycle = "the file is already being replayed";
 inline constexpr const char* kOpenTooDeep = "database files are nested too deeply";
 // Followed by "N of M lines".
 inline constexpr const char* kReplayStopped = "the replay stopped after ";
+// Follows the file's path.
+inline constexpr const char* kSaveKept = " was kept: SAVE wrote nothing.\n";
+// Follows "PATH holds N lines"; asked at a terminal, the line is not ended.
+inline constexpr const char* kReplaceQuestion =
+    " this session has not opened: SAVE replaces them with this session's statements. Enter "
+    "replaces it; Esc or Ctrl-C keeps the file.";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -36,6 +37,8 @@ class ScratchList {
 // A file whose replay is under way.
 struct ReplayedFile {
   FileIdentity identity;
+  std::string name;  // as opened, with its ".txt"
+  size_t line = 0;   // the line being replayed, from 1; 0 before the first
 };
 
 // The files whose replay is under way, outermost first. A replay is entered
@@ -62,6 +65,9 @@ class ReplayStack {
     return Scope(*this);
   }
   bool empty() const { return files.empty(); }
+  const std::vector<ReplayedFile>& entries() const { return files; }
+  // The innermost replay; the stack must not be empty.
+  ReplayedFile& innermost() { return files.back(); }
   // How many replays are nested.
   size_t depth() const { return files.size(); }
   // Whether file is one of the replays under way.
@@ -83,4 +89,7 @@ struct RunState {
   // The values of one row being inserted (views of kept text).
   ScratchList<std::string_view> values;
   ReplayStack replays;
+  // The files an OPEN of this run read or a SAVE wrote: SAVE replaces them
+  // without asking first.
+  std::vector<FileIdentity> filesKnown;
 };

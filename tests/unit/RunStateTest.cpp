@@ -40,9 +40,9 @@ TEST(ReplayStackTest, ScopesNestAndUnwind) {
   FileIdentity relinked{2, 30, "/a.txt"};  // a new version of first
   ReplayStack replays;
   {
-    const ReplayStack::Scope outer = replays.enter(ReplayedFile{first});
+    const ReplayStack::Scope outer = replays.enter(ReplayedFile{first, "a.txt"});
     {
-      const ReplayStack::Scope inner = replays.enter(ReplayedFile{second});
+      const ReplayStack::Scope inner = replays.enter(ReplayedFile{second, "b.txt"});
       EXPECT_EQ(replays.depth(), 2u);
       EXPECT_TRUE(replays.contains(second));
       EXPECT_TRUE(replays.contains(relinked));
