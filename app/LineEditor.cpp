@@ -99,6 +99,12 @@ void LineEditor::reset() {
   lastWasComplete = false;
 }
 
+void LineEditor::restore(std::string text, size_t cursor) {
+  reset();
+  line = std::move(text);
+  position = std::min(cursor, line.size());
+}
+
 std::string LineEditor::takeLine() {
   std::string taken = std::move(line);
   if (!taken.empty() && (history.empty() || history.back() != taken)) {

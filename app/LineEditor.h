@@ -61,6 +61,9 @@ class LineEditor {
   std::string takeLine();
   // Drops the line being edited (after Cancelled, or at a new prompt).
   void reset();
+  // Starts the line as text with the cursor at byte cursor (a line handed
+  // back to be mended).
+  void restore(std::string text, size_t cursor);
 
  private:
   EditResult applyEditing(const KeyPress& press);

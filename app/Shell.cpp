@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "app/Completion.h"
+#include "app/HeldLines.h"
 #include "app/LineSource.h"
 #include "app/PlainLines.h"
 #include "app/Signals.h"
 #include "app/Terminal.h"
+#include "parser/DryRun.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "storage/DBEngine.h"
@@ -76,6 +78,7 @@ int runShell() {
   const std::terminate_handler afterStartup = std::set_terminate(failStartup);
   DBEngine engine;
   std::unique_ptr<LineSource> input;
+  TerminalLines* terminal = nullptr;
   try {
     std::ios::sync_with_stdio(false);
     // Never destroyed, so the flush at exit still finds it.
@@ -85,9 +88,12 @@ int runShell() {
     const Relation sample =
         engine.crossProduct(engine.getTableFromName("Food"), engine.getTableFromName("MoarFood"));
     if (atTerminal) {
-      input = std::make_unique<TerminalLines>(
+      auto lines = std::make_unique<TerminalLines>(
           STDIN_FILENO, STDOUT_FILENO, kPrompt,
           [&engine](std::string_view before) { return completionWords(before, engine); });
+      terminal = lines.get();
+      holdMistakesAt(*terminal, engine);
+      input = std::move(lines);
     } else {
       input = std::make_unique<PlainLines>(STDIN_FILENO, kPrompt);
     }
@@ -99,8 +105,11 @@ int runShell() {
 
   std::string_view line;
   while (input->nextLine(line)) {
-    if (!parse(line, engine)) {
-      std::cout << kLineOutOfMemory;
+    if (terminal == nullptr || mayRun(line, engine, *terminal)) {
+      if (!parse(line, engine)) {
+        std::cout << kLineOutOfMemory;
+      }
+      statementDone();
     }
     actOnPendingSignal();
   }

@@ -120,6 +120,10 @@ bool TerminalLines::editLine(std::string& line) {
   write(std::string(terminalColumns(out) - 1, ' ') + "\r");
   enterEditingMode();
   editor.reset();
+  if (resumeSubmitted) {
+    editor.restore(submitted, submittedCursor);
+    resumeSubmitted = false;
+  }
   windowStart = 0;
   bool stale = true;
   for (;;) {
@@ -153,6 +157,7 @@ bool TerminalLines::editLine(std::string& line) {
         break;
       case EditResult::Submitted:
         write(drawWholeLine(prompt, editor.text(), ""));
+        submittedCursor = editor.cursor();
         line = editor.takeLine();
         enterRunningMode();
         return true;
@@ -186,4 +191,79 @@ bool TerminalLines::editLine(std::string& line) {
         break;
     }
   }
+}
+
+void TerminalLines::putBack() {
+  resumeSubmitted = true;
+}
+
+bool TerminalLines::readKey(KeyPress& press) {
+  while (!decoder.next(press)) {
+    Wait waited = decoder.hasPending() ? waitForRestOfSequence() : waitForInput();
+    if (pendingSignal == SIGINT) {
+      pendingSignal = 0;
+      press = KeyPress{Key::Interrupt, {}};
+      return true;
+    }
+    if (pendingSignal != 0 || waited == Wait::Ended) {
+      return false;
+    }
+    if (takeRedrawRequest()) {
+      enterEditingMode();
+    }
+    if (waited == Wait::Timeout && decoder.nextAtTimeout(press)) {
+      return true;
+    }
+  }
+  return true;
+}
+
+size_t TerminalLines::setAsideTypeahead() {
+  size_t lines = 0;
+  bool textSinceEnter = false;
+  for (;;) {
+    KeyPress press;
+    while (decoder.next(press)) {
+      if (press.key == Key::Enter) {
+        ++lines;
+      }
+      textSinceEnter = press.key == Key::Text || (textSinceEnter && press.key != Key::Enter);
+    }
+    // The rest of a paste comes in bursts: it is over once nothing comes for
+    // as long as an escape sequence may take.
+    if (waitForRestOfSequence() != Wait::Input) {
+      break;
+    }
+  }
+  decoder = KeyDecoder();
+  return lines + textSinceEnter;
+}
+
+TerminalLines::Answer TerminalLines::ask(std::string_view notice) {
+  std::cout.flush();
+  enterEditingMode();
+  const size_t setAside = setAsideTypeahead();
+  std::string shown = std::string(terminalColumns(out) - 1, ' ') + "\r";
+  shown += notice;
+  if (setAside > 0) {
+    shown += " The " + std::to_string(setAside) +
+             (setAside == 1 ? " line typed after it was" : " lines typed after it were") +
+             " set aside, not run.";
+  }
+  shown += "\r\n";
+  write(shown);
+  Answer answer = Answer::kEnded;
+  KeyPress press;
+  while (answer == Answer::kEnded && readKey(press)) {
+    if (press.key == Key::Enter || press.text == "y" || press.text == "Y") {
+      answer = Answer::kYes;
+    } else if (press.key == Key::Interrupt || press == KeyPress{} || press.text == "n" ||
+               press.text == "N") {
+      answer = Answer::kNo;  // KeyPress{} is a lone Escape
+    } else if (press.key == Key::Suspend) {
+      suspendProcess();
+    }
+  }
+  enterRunningMode();
+  return answer;
 }

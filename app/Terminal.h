@@ -18,6 +18,16 @@ class TerminalLines : public LineSource {
   TerminalLines(int in, int out, const char* prompt, CompletionWords words);
   bool nextLine(std::string_view& line) override;
 
+  enum class Answer { kYes, kNo, kEnded };
+  // Shows notice on a row of its own and waits for a key pressed after it is
+  // drawn: Enter or y answers kYes; Esc, n or Ctrl-C kNo; a signal that ends
+  // the run, or the end of input, kEnded. What was typed or pasted ahead is
+  // set aside unread, and the notice says how many lines it held.
+  Answer ask(std::string_view notice);
+  // Makes the next line start as the last one handed out was, its cursor
+  // where it stood when Enter was pressed.
+  void putBack();
+
  private:
   enum class Wait { Input, Timeout, Woken, Ended };
   bool editLine(std::string& line);
@@ -28,6 +38,12 @@ class TerminalLines : public LineSource {
   Wait waitForRestOfSequence();
   Wait waitAtMost(const timespec* limit);
   void draw();
+  // Drops what was typed ahead, once the terminal has been quiet for a moment;
+  // returns how many lines it held.
+  size_t setAsideTypeahead();
+  // Reads until one whole key press comes; false when a signal or the end of
+  // input came first. A Ctrl-C sent from elsewhere counts as Ctrl-C typed.
+  bool readKey(KeyPress& press);
   void write(std::string_view text);
 
   int in;
@@ -37,4 +53,6 @@ class TerminalLines : public LineSource {
   KeyDecoder decoder;
   size_t windowStart = 0;  // the first byte of the line on the screen
   std::string submitted;   // the line nextLine last handed out
+  size_t submittedCursor = 0;
+  bool resumeSubmitted = false;  // the next line starts as `submitted`
 };

@@ -5,9 +5,11 @@
 
 #include "parser/Evaluate.h"
 #include "parser/Exit.h"
+#include "parser/HandlerSupport.h"
 #include "parser/ParseRecords.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
+#include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/Keywords.h"
 #include "storage/Messages.h"
@@ -120,12 +122,17 @@ Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine) {
   cursor.skip();
   if (!cursor.take("(")) {
     std::cout << kProjectionSyntax;
+    giveHint([&cursor] {
+      return "project needs \"(\" and the column names after it, and found " +
+             describeToken(cursor.peek());
+    });
     exitProcess(1);
   }
   std::vector<std::string> names;
   while (!cursor.is(")")) {
     if (cursor.atEnd()) {
       std::cout << kProjectionSyntax;
+      giveHint([] { return std::string("the column names after project ( have no \")\""); });
       exitProcess(1);
     }
     names.emplace_back(cursor.next());

@@ -5,6 +5,13 @@
 
 #include "parser/ParserMessages.h"
 
+std::string describeToken(std::string_view token) {
+  if (token.empty() || token == ";") {
+    return "the end of the statement";
+  }
+  return std::string(token);
+}
+
 TokenList stopWith(const char* message, TokenCursor& cursor) {
   std::cout << message;
   return cursor.rest();

@@ -1,5 +1,6 @@
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
+#include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/Messages.h"
 #include "storage/RunState.h"
@@ -25,6 +27,19 @@ bool isQuoted(std::string_view token) {
 std::string_view unquote(std::string_view token) {
   size_t last = token.rfind('"');
   return last == 0 ? token.substr(1) : token.substr(1, last - 1);
+}
+
+// Why token cannot go in column; `rule` says how a value of its type is
+// written.
+std::string wrongValueHint(std::string_view token, const Attribute& column, const char* rule) {
+  std::string hint = describeToken(token) + " cannot go in column " + column.nameText() + " (" +
+                     column.displayType() + "): " + rule;
+  if (token.size() > 1 && (token.back() == ')' || token.back() == ',')) {
+    hint += "; \",\" and \")\" stand apart from the values";
+  } else if (token.front() == '\'') {
+    hint += ", not single quotes";
+  }
+  return hint;
 }
 
 // Writes kValuesShouldBe and each column's type on a line of its own, then
@@ -52,12 +67,14 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table,
     if (std::string_view(column.typeText()) == "INTEGER") {
       if (isQuoted(token)) {
         std::cout << kInsertedString;
+        giveHint([&] { return wrongValueHint(token, column, "a number stands without quotes"); });
         listTypesAndExit(table);
       }
       values.push_back(token);
     } else {
       if (!isQuoted(token)) {
         std::cout << kInsertedInteger;
+        giveHint([&] { return wrongValueHint(token, column, "text stands in double quotes"); });
         listTypesAndExit(table);
       }
       values.push_back(unquote(token));
@@ -70,6 +87,11 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table,
       return stopWith(kTooFewValues, cursor);
     }
     std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
+    giveHint([&] {
+      return table.nameText() + " has " + std::to_string(table.columns().size()) +
+             " columns, and the row goes on with " + describeToken(cursor.peek()) +
+             " where \")\" should close it";
+    });
     listTypesAndExit(table);
   }
   if (interruptRequested()) {

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "parser/Exit.h"
 #include "parser/ParserMessages.h"
+#include "storage/Hints.h"
 #include "storage/Keywords.h"
 #include "storage/OutputBuffer.h"
 #include "storage/RunState.h"
@@ -60,6 +63,23 @@ void echoCommand(std::string_view keyword) {
   writeText(std::cout, std::string_view(line, kEcho.size() + keyword.size() + 1));
 }
 
+// Why a statement's first word is neither a keyword nor a query's target.
+std::string notACommandHint(std::string_view first) {
+  std::string upper(first);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  for (const Command& command : kCommands) {
+    if (upper == command.keyword) {
+      return std::string(first) +
+             " is not a command (commands are upper case: " + std::string(command.keyword) + ")";
+    }
+  }
+  if (first.find("<-") != std::string_view::npos) {
+    return std::string(first) + " is not a command or query (\"<-\" must stand apart)";
+  }
+  return std::string(first) + " is not a command or query (a query's second word is \"<-\")";
+}
+
 }  // namespace
 
 bool parse(std::string_view line, DBEngine& engine) {
@@ -102,6 +122,7 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
     return query(std::move(tokens), engine);
   }
   std::cout << kNotACommand;
+  giveHint([&tokens] { return notACommandHint(tokens.front()); });
   exitProcess(1);
 }
 

@@ -299,7 +299,11 @@ def exit_statement(shell):
 
 
 def status_one_exit(shell):
+    # Held first; Enter runs it as a piped run would.
     shell.send(b"bogus ;\r")
+    out = shell.expect(b"goes back to the line.")
+    assert b"Not a valid command or query." not in out, out
+    shell.send(b"\r")
     shell.expect(b"Not a valid command or query.")
     return shell.finish()
 

@@ -1,0 +1,109 @@
+#include "app/HeldLines.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "parser/DryRun.h"
+#include "parser/Questions.h"
+#include "storage/Hints.h"
+#include "storage/OutputBuffer.h"
+
+namespace {
+
+// Hints are dimmed with plain SGR sequences.
+constexpr const char* kDim = "\x1b[2m";
+constexpr const char* kPlain = "\x1b[0m";
+constexpr size_t kDefaultColumns = 80;
+
+// Follows what is wrong with a typed line.
+constexpr const char* kTypedLineCost =
+    ": running this line ends the session, and the tables made since the last SAVE are lost. "
+    "Enter runs it anyway; Esc or Ctrl-C goes back to the line.";
+// Follows what is wrong with a replayed line.
+constexpr const char* kReplayedLineCost =
+    ": running it ends the session. Enter runs it; Esc or Ctrl-C stops the replay here.";
+// What is wrong when the line gave no hint.
+constexpr const char* kUnsaidMistake = "this line is a statement the shell cannot run";
+
+// The terminal and the engine the questions and hints are for.
+struct Asking {
+  TerminalLines* terminal = nullptr;
+  DBEngine* engine = nullptr;
+};
+Asking asking;
+
+size_t outputColumns() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return kDefaultColumns;
+}
+
+std::string placeOf(const ReplayedFile& file) {
+  return "line " + std::to_string(file.line) + " of " + file.name;
+}
+
+// A hint on a row of its own: blanks up to the last column wrap onto a new
+// row only when the message before did not end its line. Inside a replay it
+// names the line it came from.
+void writeHint(std::string_view hint) {
+  std::string text(outputColumns() - 1, ' ');
+  text += '\r';
+  text += kDim;
+  text += hint;
+  const ReplayStack& replays = asking.engine->runState().replays;
+  if (!replays.empty()) {
+    text += hint.empty() ? "from " : " (from ";
+    text += placeOf(replays.entries().back());
+    text += hint.empty() ? "" : ")";
+  }
+  text += kPlain;
+  text += '\n';
+  writeText(std::cout, text);
+}
+
+std::string reasonOf(const Verdict& verdict) {
+  return verdict.reason.empty() ? kUnsaidMistake : verdict.reason;
+}
+
+ReplayStep pauseBeforeMistake(const Verdict& verdict) {
+  const ReplayPlace& place = verdict.where.back();
+  const std::string notice = "line " + std::to_string(place.line) + " of " + place.file + ": " +
+                             reasonOf(verdict) + kReplayedLineCost;
+  return asking.terminal->ask(notice) == TerminalLines::Answer::kYes ? ReplayStep::kRun
+                                                                     : ReplayStep::kStop;
+}
+
+bool replaceAfterAsking(const std::string& notice) {
+  return asking.terminal->ask(notice) == TerminalLines::Answer::kYes;
+}
+
+}  // namespace
+
+void holdMistakesAt(TerminalLines& terminal, DBEngine& engine) {
+  asking = {&terminal, &engine};
+  askBeforeReplacing = replaceAfterAsking;
+  hintWriter = writeHint;
+}
+
+bool mayRun(std::string_view line, DBEngine& engine, TerminalLines& terminal) {
+  Verdict verdict = foresee(line, engine);
+  if (verdict.outcome == Verdict::Outcome::kEndsRun && verdict.where.empty()) {
+    switch (terminal.ask(reasonOf(verdict) + kTypedLineCost)) {
+      case TerminalLines::Answer::kYes:
+        return true;
+      case TerminalLines::Answer::kNo:
+        terminal.putBack();
+        return false;
+      case TerminalLines::Answer::kEnded:
+        return false;
+    }
+  }
+  armVerdict(std::move(verdict), pauseBeforeMistake);
+  return true;
+}
