@@ -58,8 +58,8 @@ void replayLines(std::string_view path, const std::string& text, DBEngine& engin
     }
     engine.runState().replays.innermost().line = replayed + 1;
     if (beforeReplayedLine(engine) == ReplayStep::kStop ||
-        !parse(std::string_view(text).substr(start, end - start), engine) ||
-        interruptRequested() || replayStopRequested()) {
+        !parse(std::string_view(text).substr(start, end - start), engine) || interruptRequested() ||
+        replayStopRequested()) {
       reportStoppedReplay(path, text, start, replayed);
       return;
     }
