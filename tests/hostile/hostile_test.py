@@ -541,6 +541,12 @@ SHOW_FOOD = b"SHOW Food ;\n"
 SHOW_FOOD_SESSION = STARTUP + PROMPT + echo(b"SHOW") + table(b"Food", FOOD) + PROMPT
 
 
+def small_full_output():
+    # The statement's few lines stay in the buffer until the final drain at
+    # the end of input, which alone fails.
+    return Case("small_output_to_a_full_device", SHOW_FOOD, b"", 1, timeout=60, output_full=True)
+
+
 class Sweep:
     """Many short runs of one session under conditions that change from run
     to run; check(binary) returns the failures, skip(binary) why it cannot
@@ -634,6 +640,7 @@ CASES = {
     "every_message_then_the_shell_goes_on": messages,
     "output_pipe_closed": closed_output,
     "output_device_full": full_output,
+    "small_output_to_a_full_device": small_full_output,
     "typed_line_too_long_for_memory": typed_line_out_of_memory,
     "typed_line_that_cannot_be_logged": typed_line_cannot_be_logged,
     "open_stops_part_way_out_of_memory": open_stops_part_way,

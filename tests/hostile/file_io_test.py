@@ -1,0 +1,389 @@
+#!/usr/bin/env python3
+"""SAVE, OPEN and standard output when what lies around the shell does not
+behave plainly: a file renamed into place while it is replayed, a directory
+that must be flushed after the rename, a standard output its parent made
+non-blocking, a write that fails once, and SAVE onto symbolic links, named
+pipes and devices, as root and as the user nobody.
+
+    file_io_test.py BINARY [CASE-NAME...]   run the cases named, or all
+    file_io_test.py --list                  the names of the cases
+
+The cases that preload tests/hostile/file_calls.cpp find it in
+DBMS_FILE_CALLS_SHIM, which CTest sets. Each case prints ok, FAIL or skip
+with its reason; the exit status is 77 when every case asked for was skipped.
+"""
+
+import os
+import pwd
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from hostile_test import (MAKE_M, PROMPT, QUERY, SKIPPED, V20, as_nobody,  # noqa: E402
+                          echo, is_sanitized, runnable_by_nobody, save_failed, table,
+                          why_not_as_nobody)
+from shell_session import STARTUP, check_end, difference  # noqa: E402
+
+SAVE_DB = MAKE_M + b"SAVE db ;\n"
+SAVED = PROMPT + QUERY + PROMPT + echo(b"SAVE") + PROMPT
+
+
+def refused(reason):
+    """The output of SAVE_DB when the SAVE fails for reason."""
+    return PROMPT + QUERY + PROMPT + echo(b"SAVE") + save_failed(b"db.txt", reason) + PROMPT
+
+
+# What a scratch directory holds, by path: each entry made before the run
+# and looked for after it.
+class File:
+    def __init__(self, text, mode=None, owner=None):
+        self.text, self.mode, self.owner = text, mode, owner
+
+
+class Link:
+    def __init__(self, target, owner=None):
+        self.target, self.owner = target, owner
+
+
+class Dir:
+    def __init__(self, mode=None):
+        self.mode = mode
+
+
+class Fifo:
+    pass
+
+
+def ids(user):
+    entry = pwd.getpwnam(user)
+    return entry.pw_uid, entry.pw_gid
+
+
+def make(work, entries):
+    # Parents before children, and a directory's mode after its children.
+    for name, entry in sorted(entries.items()):
+        path = os.path.join(work, name)
+        if isinstance(entry, Dir):
+            os.mkdir(path)
+        elif isinstance(entry, Fifo):
+            os.mkfifo(path)
+        elif isinstance(entry, Link):
+            os.symlink(entry.target, path)
+            if entry.owner:
+                os.lchown(path, *ids(entry.owner))
+        else:
+            with open(path, "wb") as f:
+                f.write(entry.text)
+            if entry.mode is not None:
+                os.chmod(path, entry.mode)
+            if entry.owner:
+                os.chown(path, *ids(entry.owner))
+    for name, entry in entries.items():
+        if isinstance(entry, Dir) and entry.mode is not None:
+            os.chmod(os.path.join(work, name), entry.mode)
+
+
+def entry_failures(path, name, entry):
+    info = os.lstat(path)
+    kinds = {File: os.path.isfile, Link: os.path.islink, Dir: os.path.isdir,
+             Fifo: lambda p: not os.path.islink(p) and os.path.exists(p)}
+    if not kinds[type(entry)](path) or (type(entry) is not Link and os.path.islink(path)):
+        return [f"{name} is no longer a {type(entry).__name__}"]
+    failures = []
+    if isinstance(entry, Link) and os.readlink(path) != entry.target:
+        failures.append(f"{name} now leads to {os.readlink(path)!r}")
+    if isinstance(entry, File):
+        with open(path, "rb") as f:
+            text = f.read()
+        if text != entry.text:
+            failures.append(f"{name} differs:\n" + difference(entry.text, text))
+        if entry.mode is not None and info.st_mode & 0o7777 != entry.mode:
+            failures.append(f"{name} has mode {info.st_mode & 0o7777:04o}, "
+                            f"expected {entry.mode:04o}")
+        if entry.owner and (info.st_uid, info.st_gid) != ids(entry.owner):
+            failures.append(f"{name} belongs to {info.st_uid}:{info.st_gid}, not {entry.owner}")
+    return failures
+
+
+def layout_failures(work, entries):
+    """What differs between the directory and entries: every entry as it
+    must be, and nothing else there (no temporary file left anywhere)."""
+    failures = []
+    found = set()
+    for root, dirs, names in os.walk(work):
+        for name in dirs + names:
+            found.add(os.path.relpath(os.path.join(root, name), work))
+    for extra in sorted(found - set(entries)):
+        failures.append(f"unexpected entry {extra!r}")
+    for name, entry in sorted(entries.items()):
+        path = os.path.join(work, name)
+        if not os.path.lexists(path):
+            failures.append(f"{name} is gone")
+        else:
+            failures += entry_failures(path, name, entry)
+    return failures
+
+
+class Case:
+    """One run of stdin in a directory laid out as before; afterwards the
+    output must be STARTUP + stdout and the directory laid out as after.
+    nobody runs the shell as the user nobody; root says that setting the
+    directory up takes root (files of another user)."""
+
+    def __init__(self, name, stdin, stdout, before, after, nobody=False, root=False,
+                 umask=None, directory_mode=0o700):
+        self.name, self.stdin, self.stdout = name, stdin, stdout
+        self.before, self.after = before, after
+        self.nobody, self.root, self.umask = nobody, root, umask
+        self.directory_mode = directory_mode
+
+    def skip(self, binary):
+        if self.nobody:
+            return why_not_as_nobody()
+        if self.root and os.geteuid() != 0:
+            return "not root: the files of another user cannot be set up"
+        return None
+
+    def check(self, binary):
+        with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
+            make(work, self.before)
+            os.chmod(work, self.directory_mode)
+            prefix = as_nobody() if self.nobody else []
+            done = subprocess.run(prefix + [binary], input=self.stdin, cwd=work,
+                                  capture_output=True, timeout=60,
+                                  preexec_fn=(lambda: os.umask(self.umask)) if self.umask else None)
+            failures = check_end(done, 0)
+            if done.stdout != STARTUP + self.stdout:
+                failures.append("standard output differs:\n"
+                                + difference(STARTUP + self.stdout, done.stdout))
+            return failures + layout_failures(work, self.after)
+
+
+class Probe:
+    """A test that drives the shell itself: check(binary) returns the
+    failures, skip(binary) why it cannot run here or None."""
+
+    def __init__(self, name, check, skip=lambda binary: None, nobody=False):
+        self.name, self.check, self.skip, self.nobody = name, check, skip, nobody
+
+
+OLD = b"old\n"
+
+
+def link_cases():
+    """SAVE onto a symbolic link writes through it; the object replaced is
+    the only one whose permission and protection count."""
+    private = {"sub": Dir(), "sub/secret.txt": File(OLD, 0o600, "nobody"),
+               "db.txt": Link("sub/secret.txt")}
+    return [
+        # The target is replaced in its own directory, keeps its protection,
+        # and the link stays.
+        Case("save_writes_through_a_link", SAVE_DB, SAVED, private,
+             dict(private, **{"sub/secret.txt": File(MAKE_M, 0o600, "nobody")}), root=True),
+        # A link to no file makes that file, as open(2) would.
+        Case("save_through_a_dangling_link_makes_its_target", SAVE_DB, SAVED,
+             {"db.txt": Link("made.txt")},
+             {"db.txt": Link("made.txt"), "made.txt": File(MAKE_M, 0o640)}, umask=0o027),
+        Case("save_through_a_link_to_a_device_is_refused", SAVE_DB,
+             refused(b"not a regular file"), {"db.txt": Link("/dev/null")},
+             {"db.txt": Link("/dev/null")}),
+        Case("save_onto_a_named_pipe_is_refused", SAVE_DB, refused(b"not a regular file"),
+             {"db.txt": Link("pipe"), "pipe": Fifo()}, {"db.txt": Link("pipe"), "pipe": Fifo()}),
+        Case("save_through_a_link_to_a_directory_is_refused", SAVE_DB,
+             refused(b"Is a directory"), {"db.txt": Link("sub"), "sub": Dir()},
+             {"db.txt": Link("sub"), "sub": Dir()}),
+        # Where anyone may write and the sticky bit is set, root does not
+        # follow another user's link, as the kernel would not.
+        Case("save_does_not_follow_a_planted_link_in_a_sticky_directory", SAVE_DB,
+             refused(b"Permission denied"),
+             {"db.txt": Link("victim.txt", "nobody"), "victim.txt": File(OLD, 0o644)},
+             {"db.txt": Link("victim.txt", "nobody"), "victim.txt": File(OLD, 0o644)},
+             root=True, directory_mode=0o1777),
+        # nobody's own link to root's file: the file replaced is root's.
+        Case("save_as_nobody_through_a_link_to_a_file_of_root_is_refused", SAVE_DB,
+             refused(b"Permission denied"),
+             {"db.txt": Link("root.txt", "nobody"), "root.txt": File(OLD, 0o644)},
+             {"db.txt": Link("root.txt", "nobody"), "root.txt": File(OLD, 0o644)},
+             nobody=True, directory_mode=0o777),
+        # The directory written is the target's: here nobody may write it,
+        # not the one that holds the link.
+        Case("save_as_nobody_through_a_link_into_a_directory_it_may_write", SAVE_DB, SAVED,
+             {"db.txt": Link("open/mine.txt"), "open": Dir(0o777),
+              "open/mine.txt": File(OLD, 0o640, "nobody")},
+             {"db.txt": Link("open/mine.txt"), "open": Dir(0o777),
+              "open/mine.txt": File(MAKE_M, 0o640, "nobody")},
+             nobody=True, directory_mode=0o755),
+    ]
+
+
+def value_table(value):
+    return table(b"big", [(b"v", V20, [value])])
+
+
+def big_value_statements(value):
+    return (b"CREATE TABLE big ( v VARCHAR(20) ) ;\n"
+            + b'INSERT INTO big VALUES FROM ( "' + value + b'" ) ;\n')
+
+
+def check_rename_during_replay(binary):
+    # The SHOW of a 2 MB value blocks the replay on the pipe until it is
+    # read, so the rename lands after OPEN read a.txt and before its SAVE.
+    value = b"v" * (2 << 20)
+    replayed = big_value_statements(value) + b"SHOW big ;\nSAVE a ;\n"
+    renamed = b"x <- project ( Dessert ) MoarFood ;\n"
+    with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
+        with open(os.path.join(work, "a.txt"), "wb") as f:
+            f.write(replayed)
+        shell = subprocess.Popen([binary], cwd=work, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        shell.stdin.write(b"OPEN a ;\n")
+        shell.stdin.close()
+        out = b""
+        while value[:4096] not in out:
+            chunk = os.read(shell.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            out += chunk
+        with open(os.path.join(work, "new.txt"), "wb") as f:
+            f.write(renamed)
+        os.rename(os.path.join(work, "new.txt"), os.path.join(work, "a.txt"))
+        rest, errors = shell.stdout.read(), shell.stderr.read()
+        shell.wait(timeout=60)
+        with open(os.path.join(work, "a.txt"), "rb") as f:
+            kept = f.read()
+        entries = sorted(os.listdir(work))
+    expected = (STARTUP + PROMPT + echo(b"OPEN") + echo(b"CREATE") + echo(b"INSERT")
+                + echo(b"SHOW") + value_table(value) + echo(b"SAVE")
+                + save_failed(b"a.txt", b"the file is being replayed") + PROMPT)
+    failures = check_end(subprocess.CompletedProcess([], shell.returncode, out + rest, errors), 0)
+    if out + rest != expected:
+        failures.append("standard output differs:\n" + difference(expected, out + rest))
+    if kept != renamed:
+        failures.append("the file renamed into place was replaced")
+    if entries != ["a.txt"]:
+        failures.append(f"the directory holds {entries}")
+    return failures
+
+
+def shim_env(**settings):
+    return dict(os.environ, LD_PRELOAD=os.environ["DBMS_FILE_CALLS_SHIM"], **settings)
+
+
+def why_no_shim(binary):
+    if is_sanitized(binary):
+        return "the sanitizers must be the first library loaded"
+    if "DBMS_FILE_CALLS_SHIM" not in os.environ:
+        return "no DBMS_FILE_CALLS_SHIM: run it from CTest"
+    return None
+
+
+def check_directory_flushed_after_rename(binary):
+    with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
+        log = os.path.join(work, "calls.log")
+        done = subprocess.run([binary], input=SAVE_DB, cwd=work, capture_output=True,
+                              timeout=60, env=shim_env(DBMS_FILE_CALLS_LOG=log))
+        with open(log, "rb") as f:
+            calls = f.read().split(b"\n")[:-1]
+    failures = check_end(done, 0)
+    # The new file on disk before it takes the name, then the name on disk.
+    if calls != [b"fsync file", b"rename", b"fsync directory"]:
+        failures.append(f"the calls were {calls}")
+    return failures
+
+
+def check_failed_large_write(binary):
+    # The line of over 1 MiB goes to the file in a write of its own; that
+    # write fails, the ones after it do not.
+    line = MAKE_M.rstrip(b"\n") + b" " * (2 << 20)
+    with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
+        with open(os.path.join(work, "db.txt"), "wb") as f:
+            f.write(OLD)
+        done = subprocess.run([binary], input=line + b"\nSAVE db ;\n", cwd=work,
+                              capture_output=True, timeout=60,
+                              env=shim_env(DBMS_FAIL_LARGE_SAVE_WRITE="1"))
+        failures = check_end(done, 0)
+        failures += layout_failures(work, {"db.txt": File(OLD)})
+    expected = STARTUP + refused(b"Input/output error")
+    if done.stdout != expected:
+        failures.append("standard output differs:\n" + difference(expected, done.stdout))
+    return failures
+
+
+def check_non_blocking_output(binary):
+    # The parent set O_NONBLOCK on the pipe and reads it slowly: the shell
+    # waits whenever the pipe is full, and loses nothing.
+    value = b"w" * (1 << 20)
+    reader, writer = os.pipe()
+    os.set_blocking(writer, False)
+    with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
+        shell = subprocess.Popen([binary], cwd=work, stdin=subprocess.PIPE, stdout=writer,
+                                 stderr=subprocess.PIPE)
+        os.close(writer)
+        shell.stdin.write(big_value_statements(value) + b"SHOW big ;\n")
+        shell.stdin.close()
+        out = b""
+        while chunk := os.read(reader, 16384):
+            out += chunk
+            time.sleep(0.002)
+        os.close(reader)
+        errors = shell.stderr.read()
+        shell.wait(timeout=60)
+    expected = (STARTUP + PROMPT + echo(b"CREATE") + PROMPT + echo(b"INSERT") + PROMPT
+                + echo(b"SHOW") + value_table(value) + PROMPT)
+    failures = check_end(subprocess.CompletedProcess([], shell.returncode, out, errors), 0)
+    if out != expected:
+        failures.append("standard output differs:\n" + difference(expected, out))
+    return failures
+
+
+def cases():
+    probes = [
+        Probe("save_refused_over_a_file_renamed_into_place_during_its_replay",
+              check_rename_during_replay),
+        Probe("save_flushes_the_directory_after_the_rename", check_directory_flushed_after_rename,
+              why_no_shim),
+        Probe("save_reports_a_large_write_that_failed_once", check_failed_large_write,
+              why_no_shim),
+        Probe("output_to_a_non_blocking_pipe_read_slowly", check_non_blocking_output),
+    ]
+    return {case.name: case for case in probes + link_cases()}
+
+
+def main():
+    every = cases()
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(every))
+        return
+    binary, wanted = os.path.abspath(sys.argv[1]), sys.argv[2:] or list(every)
+    failed = skipped = 0
+    for name in wanted:
+        case = every[name]
+        reason = case.skip(binary)
+        if reason:
+            print(f"skip {name} ({reason})")
+            skipped += 1
+            continue
+        with tempfile.TemporaryDirectory(prefix="dbms-binary-") as scratch:
+            runner = runnable_by_nobody(binary, scratch) if case.nobody else binary
+            if runner is None:
+                print(f"skip {name} (the user nobody cannot run the binary)")
+                skipped += 1
+                continue
+            start = time.monotonic()
+            failures = case.check(runner)
+            took = time.monotonic() - start
+        if failures:
+            failed += 1
+            print(f"FAIL {name} ({took:.1f} s)")
+            for failure in failures:
+                print("  " + failure.replace("\n", "\n  "))
+        else:
+            print(f"ok   {name} ({took:.1f} s)")
+    sys.exit(1 if failed else SKIPPED if skipped == len(wanted) else 0)
+
+
+if __name__ == "__main__":
+    main()
