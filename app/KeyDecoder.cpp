@@ -1,5 +1,7 @@
 #include "app/KeyDecoder.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kEscape = '\x1b';
@@ -119,6 +121,8 @@ bool isFinal(char c) {
   return c >= 0x40 && c <= 0x7e;
 }
 
+constexpr size_t kLongestSequence = 32;
+
 // How much of bytes, which begin with an Escape, one escape sequence takes.
 struct Span {
   enum class Kind {
@@ -133,22 +137,28 @@ struct Span {
 // CSI is ESC '[', parameters, intermediates and a final byte; SS3 is ESC 'O',
 // parameters (a modifier, in some terminals) and a final byte. A byte that
 // cannot come next in the sequence is never part of it: it is read as a key
-// of its own.
+// of its own. No key's sequence is longer than kLongestSequence: a longer
+// run of parameters is given up there, so a flood of them costs no more than
+// text.
 Span escapeSpan(std::string_view bytes) {
   if (bytes.size() < 2) {
     return {Span::Kind::Unfinished, 0};
   }
   const char kind = bytes[1];
   if (kind == '[' || kind == 'O') {
+    const size_t limit = std::min(bytes.size(), kLongestSequence);
     size_t end = 2;
-    while (end < bytes.size() && isParameter(bytes[end])) {
+    while (end < limit && isParameter(bytes[end])) {
       ++end;
     }
-    while (kind == '[' && end < bytes.size() && isIntermediate(bytes[end])) {
+    while (kind == '[' && end < limit && isIntermediate(bytes[end])) {
       ++end;
     }
     if (end == bytes.size()) {
       return {Span::Kind::Unfinished, 0};
+    }
+    if (end == limit) {
+      return {Span::Kind::Broken, end};
     }
     return isFinal(bytes[end]) ? Span{Span::Kind::Whole, end + 1} : Span{Span::Kind::Broken, end};
   }
@@ -186,10 +196,6 @@ Key sequenceKey(std::string_view sequence) {
   return cursorKey(last, parameters.find(';') != std::string_view::npos);
 }
 
-// The longest start of a sequence worth keeping at a timeout: any real one
-// is far shorter.
-constexpr size_t kLongestAbandoned = 16;
-
 }  // namespace
 
 void KeyDecoder::takeText(KeyPress& press) {
@@ -212,12 +218,9 @@ void KeyDecoder::feed(std::string_view bytes) {
     // text: a terminal across a slow link can split one anywhere. A human
     // who presses Escape and then types '[' sends the '[' alone, which is no
     // whole sequence and stays text.
-    std::string joined = abandoned + std::string(bytes);
-    const Span span = escapeSpan(joined);
-    if ((joined[1] == '[' || joined[1] == 'O') && span.kind == Span::Kind::Whole) {
-      pending = std::move(joined);
-      abandoned.clear();
-      return;
+    const std::string start = abandoned + std::string(bytes.substr(0, kLongestSequence));
+    if ((start[1] == '[' || start[1] == 'O') && escapeSpan(start).kind == Span::Kind::Whole) {
+      pending = abandoned;
     }
   }
   abandoned.clear();
@@ -316,9 +319,7 @@ bool KeyDecoder::nextAtTimeout(KeyPress& press) {
   // What waits is the start of an escape sequence whose rest did not come.
   const std::string_view rest(pending.data() + at, pending.size() - at);
   press = KeyPress{rest.size() == 1 && !inPaste ? Key::Escape : Key::Ignored, {}};
-  if (rest.size() <= kLongestAbandoned) {
-    abandoned = rest;
-  }
+  abandoned = rest;  // shorter than kLongestSequence
   at = pending.size();
   return true;
 }

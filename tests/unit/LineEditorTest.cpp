@@ -401,6 +401,13 @@ TEST(KeyDecoder, GivesUpAnUnfinishedSequenceAtTheEnd) {
   EXPECT_FALSE(decoder.hasPending());
 }
 
+TEST(KeyDecoder, GivesUpAnEndlessRunOfParameters) {
+  // A real sequence is a few bytes long; the parameters past that are text.
+  const std::string digits(100000, '1');
+  const Typed typed = type({}, "\x1b[" + digits + "x");
+  EXPECT_EQ(typed.shown, digits.substr(30) + "x|");
+}
+
 TEST(KeyDecoder, TakesALongPasteAsFewPresses) {
   KeyDecoder decoder;
   KeyPress press;
