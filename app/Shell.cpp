@@ -111,8 +111,8 @@ int runShell() {
       }
       statementDone();
     }
-    actOnPendingSignal();
+    actOnSignalAfterStatement();
   }
-  actOnPendingSignal();
+  actOnSignalAtEnd();
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <iostream>
 
 #include "app/TerminalModes.h"
@@ -10,37 +9,44 @@
 
 namespace {
 
+// Ends its line.
 constexpr const char* kInterrupted = "Interrupted: the statement was stopped.\n";
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kRedrawSignals[] = {SIGWINCH, SIGCONT};
 
 bool sigintStopsStatement = false;
 
-void onEndingSignal(int signal) {
-  pendingSignal = signal;
-}
+// What a pending signal asks for, from the least to the most.
+enum class Request { kNothing, kStopStatement, kEndRun };
 
-// A Ctrl-C never hides a signal that ends the run.
-void onInterrupt(int) {
-  if (pendingSignal == 0) {
-    pendingSignal = SIGINT;
+Request requestOf(int signal) {
+  if (signal == 0) {
+    return Request::kNothing;
   }
+  return signal == SIGINT && sigintStopsStatement ? Request::kStopStatement : Request::kEndRun;
 }
 
 void onStop(int) {
   suspendProcess();
 }
 
-// restart: whether system calls the signal interrupts go on. Reads do not,
-// so a signal that comes while the shell waits for input is acted on at once.
-void handle(int signal, void (*handler)(int), bool restart) {
+void install(int signal, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  for (int blocked : kEndingSignals) {
-    sigaddset(&action.sa_mask, blocked);
-  }
-  action.sa_flags = restart ? SA_RESTART : 0;
+  action.sa_mask = notingSignals();
+  action.sa_flags = flags;
   ::sigaction(signal, &action, nullptr);
+}
+
+// The system call the signal interrupts fails rather than going on, so that
+// a signal that comes while the shell waits for input is acted on at once.
+void handleInterrupting(int signal, void (*handler)(int)) {
+  install(signal, handler, 0);
+}
+
+// The system call the signal interrupts goes on as though none had come.
+void handleRestarting(int signal, void (*handler)(int)) {
+  install(signal, handler, SA_RESTART);
 }
 
 bool isIgnored(int signal) {
@@ -63,30 +69,66 @@ bool isIgnored(int signal) {
 
 }  // namespace
 
+sigset_t notingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndingSignals) {
+    sigaddset(&set, signal);
+  }
+  for (int signal : kRedrawSignals) {
+    sigaddset(&set, signal);
+  }
+  return set;
+}
+
+void notePendingSignal(int signal) {
+  // Handlers run with one another blocked and the shell only takes back a
+  // Ctrl-C, in one step: nothing comes between this look and this store.
+  if (requestOf(signal) > requestOf(pendingSignal)) {
+    pendingSignal = signal;
+  }
+}
+
+bool takePendingInterrupt() {
+  if (requestOf(SIGINT) != Request::kStopStatement) {
+    return false;
+  }
+  int interrupt = SIGINT;
+  return pendingSignal.compare_exchange_strong(interrupt, 0);
+}
+
 void installSignalHandlers(bool atTerminal) {
   sigintStopsStatement = atTerminal;
   for (int signal : kEndingSignals) {
     if (!isIgnored(signal)) {
-      handle(signal, signal == SIGINT && atTerminal ? onInterrupt : onEndingSignal, false);
+      handleInterrupting(signal, notePendingSignal);
     }
   }
   if (atTerminal) {
     if (!isIgnored(SIGTSTP)) {
-      handle(SIGTSTP, onStop, true);
+      handleRestarting(SIGTSTP, onStop);
     }
-    handle(SIGWINCH, noteRedrawNeeded, true);
-    handle(SIGCONT, noteRedrawNeeded, true);
+    for (int signal : kRedrawSignals) {
+      handleRestarting(signal, noteRedrawNeeded);
+    }
   }
 }
 
-void actOnPendingSignal() {
-  const int signal = pendingSignal;
-  if (signal == 0) {
+void actOnSignalAfterStatement() {
+  if (pendingSignal == 0) {
     return;
   }
-  if (signal != SIGINT || !sigintStopsStatement) {
+  std::cout << kInterrupted;
+  if (!takePendingInterrupt()) {
+    endBySignal(pendingSignal);
+  }
+}
+
+void actOnSignalAtEnd() {
+  // A Ctrl-C as the input ends has no statement left to stop.
+  takePendingInterrupt();
+  const int signal = pendingSignal;
+  if (signal != 0) {
     endBySignal(signal);
   }
-  std::cout << kInterrupted;
-  pendingSignal = 0;
 }

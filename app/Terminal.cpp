@@ -10,6 +10,7 @@
 #include <new>
 
 #include "app/LineDrawing.h"
+#include "app/Signals.h"
 #include "parser/ParserMessages.h"
 #include "storage/Interrupt.h"
 
@@ -62,12 +63,8 @@ TerminalLines::Wait TerminalLines::waitForRestOfSequence() {
 TerminalLines::Wait TerminalLines::waitAtMost(const timespec* limit) {
   // The signals stay blocked from the look at their flags until the wait has
   // begun, so none can come in between and go unseen until the next key.
-  sigset_t watchedSignals;
+  const sigset_t watchedSignals = notingSignals();
   sigset_t previous;
-  sigemptyset(&watchedSignals);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGCONT}) {
-    sigaddset(&watchedSignals, signal);
-  }
   ::sigprocmask(SIG_BLOCK, &watchedSignals, &previous);
   if (pendingSignal != 0 || redrawRequested()) {
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -134,9 +131,8 @@ bool TerminalLines::editLine(std::string& line) {
         stale = false;
       }
       Wait waited = decoder.hasPending() ? waitForRestOfSequence() : waitForInput();
-      if (pendingSignal == SIGINT) {
+      if (takePendingInterrupt()) {
         // Ctrl-C sent from elsewhere while a line is edited drops the line.
-        pendingSignal = 0;
         press.key = Key::Interrupt;
         break;
       }

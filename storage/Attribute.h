@@ -61,7 +61,8 @@ class Attribute {
 
   // The type as displayed and listed: "VARCHAR" exactly gains "(length)".
   std::string displayType() const;
-  // Writes the column to standard output.
+  // Writes the column to standard output; a stop asked for (Interrupt.h)
+  // ends it after the last whole value, with no closing rule.
   void display() const;
   // A column with this one's name, type, key flag and length and no values.
   Attribute emptyCopy() const { return Attribute(name, type, key, length); }

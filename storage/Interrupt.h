@@ -1,13 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 // The number of a signal that asks the running statement to stop: Ctrl-C at
 // a terminal, or a signal that ends the run. 0 when none has. Only signal
-// handlers set it and only the program entry clears it; long loops poll it a
-// row at a time and stop early, so a statement can be stopped without
-// unwinding by force, and whatever it was building is dropped, not stored.
-inline volatile std::sig_atomic_t pendingSignal = 0;
+// handlers set it and only the program entry clears it, by one rule of
+// theirs; long loops poll it a row at a time and stop early, so a statement
+// can be stopped without unwinding by force, and whatever it was building is
+// dropped, not stored. Atomic, so that a Ctrl-C can be taken back in one step
+// that no signal splits.
+inline std::atomic<int> pendingSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "set in signal handlers");
 
 // Whether the running statement should stop now.
 inline bool interruptRequested() {

@@ -77,12 +77,15 @@ int32_t Relation::rowCount() const {
 
 void Relation::display() const {
   std::ostream& out = std::cout;
+  if (interruptRequested()) {
+    return;  // perhaps a result never computed in full: no header for it
+  }
   out << kTableRule << tableName << '\n';
   for (const Attribute& column : attributes) {
+    column.display();
     if (interruptRequested()) {
       return;
     }
-    column.display();
   }
   out << kTableRule;
 }

@@ -50,7 +50,10 @@ class Relation {
   // The number of rows: the value count of the first column, 0 without columns.
   int32_t rowCount() const;
 
-  // Writes the table to standard output.
+  // Writes the table to standard output. A stop asked for (Interrupt.h)
+  // ends it after the last whole value, with no closing rule, and one asked
+  // for before it begins leaves nothing written: output cut short never
+  // reads as a whole table.
   void display() const;
 
   // Appends one row, its text copied into the text arena. A row of another

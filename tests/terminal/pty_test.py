@@ -41,10 +41,11 @@ TIMEOUT = 30
 class Shell:
     """The shell running in a pseudo-terminal of 80 columns."""
 
-    def __init__(self, binary, work, job_control=False):
+    def __init__(self, binary, work, job_control=False, then=None):
         self.work = work
         self.output = b""
         self.seen = 0
+        program = "/bin/sh"
         if job_control:
             # The shell as a job of its own, as an interactive shell runs it:
             # Ctrl-Z stops it, sh records the settings and brings it back.
@@ -56,11 +57,15 @@ class Shell:
             # job control, catches it to live on, and the shell gets it.
             script = ('trap : INT; stty -g > before.txt; "$0"; echo $? > status.txt; '
                       'stty -g > after.txt')
+        if then:
+            # What the parent shell does next, in the terminal the run left.
+            program = "/bin/bash"
+            script += "; " + then
         pid, fd = pty.fork()
         if pid == 0:
             os.chdir(work)
             signal.signal(signal.SIGPIPE, signal.SIG_DFL)
-            os.execv("/bin/sh", ["sh", "-c", script, binary])
+            os.execv(program, [program, "-c", script, binary])
         self.pid = pid
         self.fd = fd
         fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
@@ -125,7 +130,9 @@ class Shell:
         """Waits for the run to end; returns its exit status and whether the
         terminal's settings are as they were before it."""
         deadline = time.monotonic() + TIMEOUT
-        while time.monotonic() < deadline:
+        while True:
+            if time.monotonic() > deadline:
+                raise AssertionError("the run did not end; its end: %r" % self.output[-600:])
             try:
                 self.read_some(0.1)
             except EOFError:
@@ -366,6 +373,47 @@ def sighup_during_statement(shell):
     return shell.finish()
 
 
+def typed_ahead_dropped(shell):
+    # Keys typed while a statement runs, before a signal ends the run, are
+    # not read by the parent shell as a command of its own.
+    write_long_open(shell.work)
+    shell.send(LONG_OPEN + b"\r")
+    shell.expect(LINE_TAKEN)
+    time.sleep(0.2)
+    shell.send(b"SHOW Food ;\r")
+    time.sleep(0.3)
+    shell.signal_shell(signal.SIGTERM)
+    ended = shell.finish()
+    typed = re.findall(rb"\[(.*)\]", shell.output[shell.seen:])
+    assert typed == [b""], typed
+    return ended
+
+
+def hang_up_then_interrupt(shell):
+    """SIGHUP, then at once SIGINT: the hang-up is not cancelled."""
+    pid = shell.shell_pid()
+    for signum in (signal.SIGHUP, signal.SIGINT):
+        try:
+            os.kill(pid, signum)
+        except ProcessLookupError:
+            pass
+    return shell.finish()
+
+
+def hang_up_then_interrupt_at_prompt(shell):
+    shell.send(b"SHOW Fo")
+    shell.expect(b"SHOW Fo")
+    return hang_up_then_interrupt(shell)
+
+
+def hang_up_then_interrupt_during_statement(shell):
+    write_long_open(shell.work)
+    shell.send(LONG_OPEN + b"\r")
+    shell.expect(LINE_TAKEN)
+    time.sleep(0.3)
+    return hang_up_then_interrupt(shell)
+
+
 # Each scenario returns (status, settings equal) when it ends the run itself;
 # otherwise the run is ended by EXIT and must end with status 0.
 SCENARIOS = [
@@ -390,7 +438,15 @@ SCENARIOS = [
     # sh reports a child ended by signal N as status 128 + N.
     (sigterm_while_editing, 128 + signal.SIGTERM),
     (sighup_during_statement, 128 + signal.SIGHUP),
+    (typed_ahead_dropped, 128 + signal.SIGTERM),
+    (hang_up_then_interrupt_at_prompt, 128 + signal.SIGHUP),
+    (hang_up_then_interrupt_during_statement, 128 + signal.SIGHUP),
 ]
+# The shells of the scenarios that need another than the plain one.
+SHELL_OPTIONS = {
+    ctrl_z_suspends: {"job_control": True},
+    typed_ahead_dropped: {"then": 'read -t 1 x; echo "[$x]"'},
+}
 
 
 def main():
@@ -398,7 +454,7 @@ def main():
     failures = []
     for scenario, expected_status in SCENARIOS:
         with tempfile.TemporaryDirectory(prefix="dbms-pty-") as work:
-            shell = Shell(binary, work, job_control=scenario is ctrl_z_suspends)
+            shell = Shell(binary, work, **SHELL_OPTIONS.get(scenario, {}))
             try:
                 ended = scenario(shell)
                 if ended is None:

@@ -2,13 +2,15 @@
 """Signals that end a piped run: SIGTERM, SIGHUP and SIGINT.
 
 The shell must end by the signal itself (so its parent sees it), but only
-after the output of every statement that had finished is written, and
-without leaving the temporary file of a SAVE that the signal cut short.
+after the output of every statement that had finished is written, the one
+it cut closed by the line that says so, and without leaving the temporary
+file of a SAVE that the signal cut short.
 
     signal_test.py BINARY
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -19,12 +21,23 @@ from long_open import LONG_OPEN, write_long_open
 
 TEMP_PREFIX = ".dbms-save-"
 FINISHED = b"SHOW MoarFood ;\nx <- Food * MoarFood ;\nSHOW Food ;\n"
+INTERRUPTED = b"Interrupted: the statement was stopped.\n"
+# A last line without its end of line: it must never run, and it would print
+# a table if it did.
+CUT_LINE = b"SHOW Food ;"
 TIMEOUT = 60
+# How long a shell waiting for input may take to act on a signal.
+EXIT_WAIT = 10
 
 
-def start(binary, work, stdout=subprocess.PIPE):
+def start(binary, work, stdout=subprocess.PIPE, ignored=None):
+    """The shell on pipes; ignored: a signal it inherits ignored, as under
+    nohup."""
+    def ignore():
+        signal.signal(ignored, signal.SIG_IGN)
+
     return subprocess.Popen([binary], cwd=work, stdin=subprocess.PIPE, stdout=stdout,
-                            stderr=subprocess.PIPE)
+                            stderr=subprocess.PIPE, preexec_fn=ignore if ignored else None)
 
 
 def output_of(binary, work, text):
@@ -33,17 +46,26 @@ def output_of(binary, work, text):
                           check=True).stdout
 
 
-def check_end(shell, signum, expected_prefix, what):
+def read_at_least(shell, size):
+    seen = b""
+    while len(seen) < size:
+        got = os.read(shell.stdout.fileno(), 1 << 20)
+        if not got:
+            break
+        seen += got
+    return seen
+
+
+def check_end(shell, signum, what):
+    """Waits for the end; returns what the shell printed meanwhile and the
+    problems found."""
     out, err = shell.communicate(timeout=TIMEOUT)
     problems = []
     if shell.returncode != -signum:
         problems.append("ended with %d, not by signal %d" % (shell.returncode, signum))
-    if not out.startswith(expected_prefix):
-        problems.append("output of finished statements lost: %d of %d bytes, %r"
-                        % (len(out), len(expected_prefix), out[-200:]))
     if err:
         problems.append("standard error: %r" % err[:200])
-    return ["%s, %s: %s" % (what, signal.Signals(signum).name, p) for p in problems]
+    return out, ["%s, %s: %s" % (what, signal.Signals(signum).name, p) for p in problems]
 
 
 def during_statement(binary, signum):
@@ -57,25 +79,133 @@ def during_statement(binary, signum):
         shell.stdin.flush()
         time.sleep(0.2)
         shell.send_signal(signum)
-        return check_end(shell, signum, expected, "during a statement")
+        what = "during a statement"
+        out, problems = check_end(shell, signum, what)
+        if not out.startswith(expected):
+            problems.append("%s: output of finished statements lost: %d of %d bytes, %r"
+                            % (what, len(out), len(expected), out[-200:]))
+        if not out.endswith(INTERRUPTED):
+            problems.append("%s: the cut statement's output ends %r" % (what, out[-200:]))
+        return problems
 
 
-def while_waiting(binary, signum):
-    """The signal comes while the shell waits for input on an open pipe: the
-    read it interrupts must not resume."""
+# The signal comes while the shell waits for input on a pipe that stays
+# open, after a last line cut short: (signal, whether it was ignored at
+# start). An ignored one, as under `nohup dbms < script`, stays ignored and
+# the script runs to its end.
+WHILE_WAITING = [
+    (signal.SIGTERM, False),
+    (signal.SIGHUP, False),
+    (signal.SIGINT, False),
+    (signal.SIGHUP, True),
+]
+
+
+def while_waiting(binary, signum, ignored):
     with tempfile.TemporaryDirectory(prefix="dbms-signal-") as work:
         expected = output_of(binary, work, FINISHED)
-        shell = start(binary, work)
-        shell.stdin.write(FINISHED + b"SHOW Fo")  # a line cut short: never run
+        shell = start(binary, work, ignored=signum if ignored else None)
+        shell.stdin.write(FINISHED + CUT_LINE)
         shell.stdin.flush()
-        seen = b""
-        while len(seen) < len(expected):
-            seen += os.read(shell.stdout.fileno(), 65536)
+        seen = read_at_least(shell, len(expected))
         shell.send_signal(signum)
-        problems = check_end(shell, signum, b"", "while waiting for input")
+        what = "while waiting for input" + (", ignored at start" if ignored else "")
+        problems = []
         if seen != expected:
-            problems.append("while waiting for input: output %r" % seen[-200:])
-        return problems
+            problems.append("%s: output %r" % (what, seen[-200:]))
+        if ignored:
+            rest = b"\nSHOW MoarFood ;\n"
+            out, _ = shell.communicate(rest, timeout=TIMEOUT)
+            whole = output_of(binary, work, FINISHED + CUT_LINE + rest)
+            if shell.returncode != 0 or seen + out != whole:
+                problems.append("%s: ended with %d after %r"
+                                % (what, shell.returncode, out[-200:]))
+            return problems
+        # Standard input stays open: the signal alone must end the wait.
+        try:
+            shell.wait(timeout=EXIT_WAIT)
+        except subprocess.TimeoutExpired:
+            problems.append("%s: still waiting %d s after the signal" % (what, EXIT_WAIT))
+            shell.kill()
+        out, ended = check_end(shell, signum, what)
+        if out:
+            problems.append("%s: printed after the signal: %r" % (what, out[-200:]))
+        return problems + ended
+
+
+def write_tables(work):
+    """a and b: 1,000 short values each; la and lb: 1,000 values of 1 KB each,
+    so that a difference of their products takes about a second."""
+    for name, value in (("a", "%d"), ("b", "%d"), ("la", "v" * 1000 + "%d"),
+                        ("lb", "w" * 1000 + "%d")):
+        with open(os.path.join(work, name + ".txt"), "w") as f:
+            f.write("CREATE TABLE %s ( %s VARCHAR(20) ) ;\n" % (name, name + "v"))
+            for i in range(1000):
+                f.write('INSERT INTO %s VALUES FROM ( "%s" ) ;\n' % (name, value % i))
+
+
+ECHO = b"\nPassing the following arguments to dbEngine: \nCommand: SHOW\n"
+# A statement cut by SIGTERM: (what, the lines before it, the statement, how
+# much of its output is read before the signal (None: read nothing but wait),
+# what its output must be when cut). Its output then ends with the line that
+# says so, and neither looks finished nor shows a table never computed.
+CUT_STATEMENTS = [
+    # The reader stops in the last of the two columns of a million values: the
+    # shell waits on the full pipe there.
+    ("a SHOW of a million rows", b"OPEN a ;\nOPEN b ;\np <- a * b ;\n", b"SHOW p ;\n",
+     6 << 20, rb"(?s).*\n[0-9]+\n"),
+    ("a SHOW of a difference being computed",
+     b"OPEN la ;\nOPEN lb ;\np <- la * lb ;\nq <- la * lb ;\n", b"SHOW ( p - q ) ;\n",
+     None, re.escape(ECHO)),
+]
+CUT_TRIALS = 4
+
+
+def cut_statement(binary, work, before, statement, read_first, expected, whole):
+    """One run cut by SIGTERM: returns its output from the statement on, and
+    the problems with its end."""
+    shell = start(binary, work)
+    shell.stdin.write(before)
+    shell.stdin.flush()
+    seen = read_at_least(shell, len(expected))
+    shell.stdin.write(statement)
+    shell.stdin.flush()
+    if read_first is not None:
+        seen += read_at_least(shell, len(expected) + read_first)
+    time.sleep(0.3)
+    shell.send_signal(signal.SIGTERM)
+    rest, problems = check_end(shell, signal.SIGTERM, "a cut statement")
+    return (seen + rest)[len(expected):], problems
+
+
+def cut_statements(binary):
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="dbms-signal-") as work:
+        write_tables(work)
+        for what, before, statement, read_first, cut_form in CUT_STATEMENTS:
+            expected = output_of(binary, work, before)
+            whole = output_of(binary, work, before + statement)[len(expected):]
+            finished = whole[:-len(b"Enter DBMS Commands: ")]
+            cuts = 0
+            for _ in range(CUT_TRIALS):
+                out, found = cut_statement(binary, work, before, statement, read_first,
+                                           expected, whole)
+                problems += found
+                if not out.endswith(INTERRUPTED):
+                    # The signal came before the statement was read, or after
+                    # its end.
+                    if out not in (b"", whole):
+                        problems.append("%s: cut output ends %r" % (what, out[-200:]))
+                    continue
+                cuts += 1
+                cut = out[:-len(INTERRUPTED)]
+                if not whole.startswith(cut):
+                    problems.append("%s: output no run has: %r" % (what, cut[-200:]))
+                elif cut != finished and not re.fullmatch(cut_form, cut):
+                    problems.append("%s: cut output ends %r" % (what, cut[-200:]))
+            if not cuts:
+                problems.append("%s: the signal never cut the statement" % what)
+    return problems
 
 
 def during_save(binary):
@@ -119,7 +249,9 @@ def main():
     problems = []
     for signum in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
         problems += during_statement(binary, signum)
-        problems += while_waiting(binary, signum)
+    for signum, ignored in WHILE_WAITING:
+        problems += while_waiting(binary, signum, ignored)
+    problems += cut_statements(binary)
     problems += during_save(binary)
     for problem in problems:
         print("FAIL " + problem)

@@ -52,10 +52,10 @@ TEST_F(Stopped, UnionAndDifferenceOfLargeTablesEndEarly) {
   EXPECT_LT(engine.setDiff(big, tableOf("Other", {"n"}, {{"x"}})).rowCount(), 1000);
 }
 
-TEST_F(Stopped, DisplayStopsAfterTheTableName) {
+TEST_F(Stopped, DisplayWritesNothing) {
   CoutCapture out;
   foodTable().display();
-  EXPECT_EQ(out.text(), "--------------------------\nFood\n");
+  EXPECT_EQ(out.text(), "");
 }
 
 TEST_F(Stopped, QueryAndInsertStoreNothing) {
