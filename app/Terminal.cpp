@@ -112,9 +112,10 @@ bool TerminalLines::nextLine(std::string_view& line) {
 bool TerminalLines::editLine(std::string& line) {
   std::cout.flush();
   // Some messages do not end their line, and the prompt must not overwrite
-  // them: blanks up to the last column wrap onto a new row only when the
-  // cursor is not at the start of one, and CR goes back to that row's start.
-  write(std::string(terminalColumns(out) - 1, ' ') + "\r");
+  // them: a row of blanks wraps onto a new row only when the cursor is not
+  // at the start of one (from there it ends in the last column, waiting to
+  // wrap), even one column past it, and CR goes back to that row's start.
+  write(std::string(terminalColumns(out), ' ') + "\r");
   enterEditingMode();
   editor.reset();
   if (resumeSubmitted) {

@@ -414,6 +414,85 @@ def hang_up_then_interrupt_during_statement(shell):
     return hang_up_then_interrupt(shell)
 
 
+class Screen:
+    """Just enough of a terminal to read the shell's rows back: characters,
+    with the wrap deferred at the last column as terminals do, CR, LF, erase
+    to the end of the row and cursor forward; other sequences change
+    nothing here."""
+
+    SEQUENCE = re.compile(rb"\x1b\[([?0-9;]*)([A-Za-z~])")
+
+    def __init__(self, columns):
+        self.columns = columns
+        self.rows = [[]]
+        self.row = 0
+        self.column = 0
+        self.wrap_waits = False
+
+    def feed(self, data):
+        at = 0
+        while at < len(data):
+            sequence = self.SEQUENCE.match(data, at)
+            if sequence:
+                self.act(sequence.group(2), sequence.group(1))
+                at = sequence.end()
+                continue
+            byte = data[at:at + 1]
+            at += 1
+            if byte == b"\r":
+                self.column, self.wrap_waits = 0, False
+            elif byte == b"\n":
+                self.down()
+            else:
+                self.put(byte.decode("latin-1"))
+
+    def down(self):
+        self.row += 1
+        self.wrap_waits = False
+        if self.row == len(self.rows):
+            self.rows.append([])
+
+    def put(self, character):
+        if self.wrap_waits:
+            self.down()
+            self.column = 0
+        cells = self.rows[self.row]
+        cells.extend(" " * (self.column + 1 - len(cells)))
+        cells[self.column] = character
+        if self.column == self.columns - 1:
+            self.wrap_waits = True
+        else:
+            self.column += 1
+
+    def act(self, final, arguments):
+        if final == b"K":
+            del self.rows[self.row][self.column:]
+        elif final == b"C":
+            self.column = min(self.column + int(arguments or b"1"), self.columns - 1)
+            self.wrap_waits = False
+
+    def text(self):
+        return ["".join(cells).rstrip() for cells in self.rows]
+
+
+NOT_FOUND = "FAILURE TO FIND: could not locate a Relation with this name."
+
+
+def message_kept_above_prompt(shell):
+    # A message that does not end its line, at widths where it ends within a
+    # row, fills its last row exactly, and leaves one character on a row of
+    # its own.
+    for columns in (80, len(NOT_FOUND), len(NOT_FOUND) - 1):
+        fcntl.ioctl(shell.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+        shell.send(b"x <- ( nothere * Food ) ;\r")
+        shell.expect(LINE_TAKEN)
+        screen = Screen(columns)
+        screen.feed(shell.expect(NEXT_PROMPT) + shell.expect(b"\x1b[K"))
+        wrapped = [NOT_FOUND[at:at + columns] for at in range(0, len(NOT_FOUND), columns)]
+        expected = ["Passing query to dbEngine."] + wrapped + [PROMPT.decode().rstrip()]
+        assert screen.text() == expected, (columns, screen.text())
+
+
 # Each scenario returns (status, settings equal) when it ends the run itself;
 # otherwise the run is ended by EXIT and must end with status 0.
 SCENARIOS = [
@@ -441,6 +520,7 @@ SCENARIOS = [
     (typed_ahead_dropped, 128 + signal.SIGTERM),
     (hang_up_then_interrupt_at_prompt, 128 + signal.SIGHUP),
     (hang_up_then_interrupt_during_statement, 128 + signal.SIGHUP),
+    (message_kept_above_prompt, 0),
 ]
 # The shells of the scenarios that need another than the plain one.
 SHELL_OPTIONS = {
