@@ -11,7 +11,6 @@ namespace {
 
 // Ends its line.
 constexpr const char* kInterrupted = "Interrupted: the statement was stopped.\n";
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kRedrawSignals[] = {SIGWINCH, SIGCONT};
 
 bool sigintStopsStatement = false;
@@ -72,7 +71,7 @@ bool isIgnored(int signal) {
 sigset_t notingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kEndingSignals) {
+  for (int signal : kStoppingSignals) {
     sigaddset(&set, signal);
   }
   for (int signal : kRedrawSignals) {
@@ -99,7 +98,7 @@ bool takePendingInterrupt() {
 
 void installSignalHandlers(bool atTerminal) {
   sigintStopsStatement = atTerminal;
-  for (int signal : kEndingSignals) {
+  for (int signal : kStoppingSignals) {
     if (!isIgnored(signal)) {
       handleInterrupting(signal, notePendingSignal);
     }

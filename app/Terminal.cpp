@@ -197,8 +197,7 @@ void TerminalLines::putBack() {
 bool TerminalLines::readKey(KeyPress& press) {
   while (!decoder.next(press)) {
     Wait waited = decoder.hasPending() ? waitForRestOfSequence() : waitForInput();
-    if (pendingSignal == SIGINT) {
-      pendingSignal = 0;
+    if (takePendingInterrupt()) {
       press = KeyPress{Key::Interrupt, {}};
       return true;
     }

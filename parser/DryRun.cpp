@@ -135,7 +135,7 @@ Verdict awaitReport(pid_t pid, int fd) {
   sigset_t watched;
   sigset_t previous;
   sigemptyset(&watched);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+  for (int signal : kStoppingSignals) {
     sigaddset(&watched, signal);
   }
   std::string text;

@@ -13,6 +13,9 @@
 inline std::atomic<int> pendingSignal = 0;
 static_assert(std::atomic<int>::is_always_lock_free, "set in signal handlers");
 
+// The signals whose handlers set pendingSignal.
+inline constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 // Whether the running statement should stop now.
 inline bool interruptRequested() {
   return pendingSignal != 0;
