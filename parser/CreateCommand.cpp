@@ -8,6 +8,7 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
+#include "storage/Keywords.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ bool readKeyList(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
 
 TokenList createCMD(TokenList tokens, DBEngine& engine) {
   TokenCursor cursor(tokens);
-  if (!cursor.take("TABLE")) {
+  if (!cursor.take(kTableWord)) {
     return stopWith(kSyntaxError1, cursor);
   }
   std::optional<PRelation> table = readTableName(cursor);
@@ -139,7 +140,7 @@ TokenList createCMD(TokenList tokens, DBEngine& engine) {
     return cursor.rest();
   }
 
-  if (cursor.is("PRIMARY") && cursor.peek(1) == "KEY") {
+  if (cursor.is(kPrimaryWord) && cursor.peek(1) == kKeyWord) {
     cursor.skip();
     cursor.skip();
     if (cursor.take("(") && !readKeyList(cursor, definitions)) {

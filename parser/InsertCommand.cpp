@@ -13,6 +13,7 @@
 #include "parser/TokenCursor.h"
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
+#include "storage/Keywords.h"
 #include "storage/Messages.h"
 #include "storage/RunState.h"
 
@@ -116,7 +117,7 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
 
 TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   TokenCursor cursor(tokens);
-  if (!cursor.take("INTO")) {
+  if (!cursor.take(kIntoWord)) {
     return stopWith(kSyntaxError1, cursor);
   }
   std::optional<PRelation> name = readTableName(cursor);
@@ -127,7 +128,7 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   if (table == nullptr) {
     std::cout << kNoSuchRelation;
   }
-  if (!cursor.is("VALUES") || cursor.peek(1) != "FROM") {
+  if (!cursor.is(kValuesWord) || cursor.peek(1) != kFromWord) {
     return stopWith(kSyntaxError2, cursor);
   }
   cursor.skip();
@@ -138,7 +139,7 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
     }
     return insertValuesForm(cursor, *table, engine);
   }
-  if (cursor.take("RELATION")) {
+  if (cursor.take(kRelationWord)) {
     Relation result = evaluate(cursor, engine);
     if (interruptRequested()) {
       return cursor.rest();  // a stopped evaluation is incomplete: store nothing

@@ -7,6 +7,7 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
+#include "storage/Keywords.h"
 
 TokenList updateCMD(TokenList tokens, DBEngine&) {
   TokenCursor cursor(tokens);
@@ -14,7 +15,7 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
   if (!table) {
     return cursor.rest();
   }
-  if (!cursor.take("SET")) {
+  if (!cursor.take(kSetWord)) {
     return stopWith(kSyntaxError1, cursor);
   }
   if (!cursor.take("(")) {
@@ -50,7 +51,7 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
 
 TokenList deleteCMD(TokenList tokens, DBEngine&) {
   TokenCursor cursor(tokens);
-  if (!cursor.take("FROM")) {
+  if (!cursor.take(kFromWord)) {
     return stopWith(kSyntaxError, cursor);
   }
   PRelation table{std::string(cursor.peek())};

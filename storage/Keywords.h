@@ -39,12 +39,16 @@ inline constexpr std::array<std::string_view, 3> kExpressionKeywords{
     kProjectKeyword, kSelectKeyword, kRenameKeyword};
 
 inline constexpr std::string_view kTableWord = "TABLE";
+inline constexpr std::string_view kPrimaryWord = "PRIMARY";
+inline constexpr std::string_view kKeyWord = "KEY";
 inline constexpr std::string_view kIntoWord = "INTO";
+inline constexpr std::string_view kValuesWord = "VALUES";
 inline constexpr std::string_view kFromWord = "FROM";
 inline constexpr std::string_view kRelationWord = "RELATION";
+inline constexpr std::string_view kSetWord = "SET";
 
-// The words inside statements, after their keyword.
+// The words inside statements, after their keyword, with the column types.
 inline constexpr std::array<std::string_view, 11> kStatementWords{
-    kTableWord, kIntoWord, "VALUES", kFromWord, kRelationWord, "SET",
-    "WHERE",    "PRIMARY", "KEY",    "INTEGER", "VARCHAR",
+    kTableWord, kIntoWord,    kValuesWord, kFromWord, kRelationWord, kSetWord,
+    "WHERE",    kPrimaryWord, kKeyWord,    "INTEGER", "VARCHAR",
 };
