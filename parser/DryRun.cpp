@@ -14,6 +14,7 @@
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/RunState.h"
+#include "storage/WriteAll.h"
 
 namespace {
 
@@ -48,19 +49,6 @@ std::vector<ReplayPlace> placesNow() {
   return places;
 }
 
-void writeAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
 // Sends the copy's report and ends the copy at once: no handler at exit, no
 // flush of output that goes nowhere, no terminal touched.
 [[noreturn]] void report(Verdict::Outcome outcome) {
@@ -73,7 +61,7 @@ void writeAll(int fd, std::string_view text) {
   }
   text += kReportEnd;
   text += '\n';
-  writeAll(state.reportFd, text);
+  static_cast<void>(writeAll(state.reportFd, text));
   ::_exit(0);
 }
 
