@@ -24,6 +24,8 @@ class KeyDecoder {
   // fed next are the rest of that sequence, they are taken as that sequence
   // and not as text. Returns false when nothing waits.
   bool nextAtTimeout(KeyPress& press);
+  // The bytes fed and not yet taken.
+  std::string_view unread() const { return std::string_view(pending).substr(at); }
   // Whether bytes wait that are not yet taken.
   bool hasPending() const { return at < pending.size(); }
 

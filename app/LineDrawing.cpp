@@ -77,6 +77,15 @@ std::string drawWholeLine(std::string_view prompt, std::string_view text, std::s
   return shown;
 }
 
+std::string drawRows(const std::vector<std::string>& rows) {
+  std::string shown = "\r\n";
+  for (const std::string& row : rows) {
+    appendDrawn(shown, row, 0, row.size());
+    shown += "\r\n";
+  }
+  return shown;
+}
+
 std::string searchPrompt(std::string_view query, bool matched) {
   std::string shown = matched ? "(search '" : "(failed search '";
   shown += query;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the terminal is sent to show the line being edited: pure functions of
 // the line and the window, so that every drawing can be checked as bytes.
@@ -29,6 +30,10 @@ LineDrawing drawLine(const LineScene& scene);
 // The whole line after the prompt, as a terminal shows a typed line, then
 // `after` and a new line.
 std::string drawWholeLine(std::string_view prompt, std::string_view text, std::string_view after);
+
+// Rows shown below the line, each on a row of its own, then a new row for the
+// line to be drawn on again.
+std::string drawRows(const std::vector<std::string>& rows);
 
 // The prompt shown during a history search for query.
 std::string searchPrompt(std::string_view query, bool matched);

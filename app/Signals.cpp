@@ -121,6 +121,7 @@ void actOnSignalAfterStatement() {
   if (!takePendingInterrupt()) {
     endBySignal(pendingSignal);
   }
+  noteStatementInterrupted();
 }
 
 void actOnSignalAtEnd() {

@@ -1,7 +1,7 @@
 #include "app/Terminal.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +9,7 @@
 #include <iostream>
 #include <new>
 
+#include "app/Completion.h"
 #include "app/LineDrawing.h"
 #include "app/Signals.h"
 #include "parser/ParserMessages.h"
@@ -19,16 +20,21 @@ namespace {
 constexpr size_t kReadBytes = 64 * 1024;
 // How long a lone Escape waits for the rest of a sequence.
 constexpr int kEscapeWaitMs = 50;
-constexpr size_t kDefaultColumns = 80;
 
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+constexpr std::string_view kNewRow = "\r\n";
+constexpr const char* kPastedLinesDropped = " pasted lines that had not run were dropped.\n";
+constexpr const char* kPastedLineDropped = " pasted line that had not run was dropped.\n";
 
-size_t terminalColumns(int fd) {
-  winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    return size.ws_col;
+// The lines that bytes end, an end of line being CR, LF or CR LF.
+size_t linesEndedIn(std::string_view bytes) {
+  size_t lines = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' ? i == 0 || bytes[i - 1] != '\r' : bytes[i] == '\r') {
+      ++lines;
+    }
   }
-  return kDefaultColumns;
+  return lines;
 }
 
 }  // namespace
@@ -103,19 +109,31 @@ bool TerminalLines::nextLine(std::string_view& line) {
       editor.reset();
       decoder = KeyDecoder();
       submitted = std::string();
-      write("\r\n");
+      write(kNewRow);
       write(kLineOutOfMemory);
     }
   }
 }
 
+// Ctrl-C made the terminal drop the input it held, which can hold the end
+// of a paste: the lines read ahead of it go too, and the paste is over.
+void TerminalLines::dropReadAhead() {
+  const size_t lines = linesEndedIn(decoder.unread());
+  decoder = KeyDecoder();
+  ::tcflush(in, TCIFLUSH);
+  if (lines > 0) {
+    std::cout << lines << (lines == 1 ? kPastedLineDropped : kPastedLinesDropped);
+  }
+}
+
 bool TerminalLines::editLine(std::string& line) {
+  if (takeStatementInterrupted()) {
+    dropReadAhead();
+  }
   std::cout.flush();
   // Some messages do not end their line, and the prompt must not overwrite
-  // them: a row of blanks wraps onto a new row only when the cursor is not
-  // at the start of one (from there it ends in the last column, waiting to
-  // wrap), even one column past it, and CR goes back to that row's start.
-  write(std::string(terminalColumns(out), ' ') + "\r");
+  // them.
+  startFreshRow(out);
   enterEditingMode();
   editor.reset();
   if (resumeSubmitted) {
@@ -138,6 +156,7 @@ bool TerminalLines::editLine(std::string& line) {
         break;
       }
       if (pendingSignal != 0 || waited == Wait::Ended) {
+        write(kNewRow);
         return false;
       }
       if (takeRedrawRequest()) {
@@ -159,6 +178,7 @@ bool TerminalLines::editLine(std::string& line) {
         enterRunningMode();
         return true;
       case EditResult::EndOfInput:
+        write(kNewRow);
         return false;
       case EditResult::Cancelled:
         write(drawWholeLine(prompt, editor.text(), "^C"));
@@ -170,19 +190,12 @@ bool TerminalLines::editLine(std::string& line) {
         write(kClearScreen);
         stale = true;
         break;
-      case EditResult::ListCandidates: {
-        std::string list = "\r\n";
-        for (const std::string& word : editor.candidates()) {
-          list += word;
-          list += "  ";
-        }
-        list += "\r\n";
-        write(list);
+      case EditResult::ListCandidates:
+        write(drawRows(candidateRows(editor.candidates(), terminalColumns(out) - 1)));
         stale = true;
         break;
-      }
       case EditResult::Suspend:
-        write("\r\n");
+        write(kNewRow);
         suspendProcess();
         stale = true;
         break;
@@ -239,8 +252,8 @@ TerminalLines::Answer TerminalLines::ask(std::string_view notice) {
   std::cout.flush();
   enterEditingMode();
   const size_t setAside = setAsideTypeahead();
-  std::string shown = std::string(terminalColumns(out) - 1, ' ') + "\r";
-  shown += notice;
+  startFreshRow(out);
+  std::string shown(notice);
   if (setAside > 0) {
     shown += " The " + std::to_string(setAside) +
              (setAside == 1 ? " line typed after it was" : " lines typed after it were") +

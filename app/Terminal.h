@@ -31,6 +31,7 @@ class TerminalLines : public LineSource {
  private:
   enum class Wait { Input, Timeout, Woken, Ended };
   bool editLine(std::string& line);
+  void dropReadAhead();
   // Until bytes come, a signal or a resize wakes the wait, or input ends.
   Wait waitForInput();
   // As waitForInput, but gives up after the time the rest of an escape

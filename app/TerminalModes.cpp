@@ -1,5 +1,6 @@
 #include "app/TerminalModes.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +26,9 @@ struct Modes {
 Modes modes;
 
 volatile std::sig_atomic_t redrawNeeded = 0;
+bool statementInterrupted = false;
+
+constexpr size_t kDefaultColumns = 80;
 
 // Bracketed paste is asked for while a line is edited only.
 void setMode(const termios* mode) {
@@ -51,6 +55,40 @@ void restoreAtExit() {
 
 void writeRaw(int fd, std::string_view text) {
   static_cast<void>(writeAll(fd, text));
+}
+
+size_t terminalColumns(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return kDefaultColumns;
+}
+
+// A row of blanks wraps onto a new row only when the cursor is not at the
+// start of one (from there it ends in the last column, waiting to wrap),
+// even one column past it, and CR goes back to that row's start.
+void startFreshRow(int fd) {
+  char blanks[256];
+  for (char& blank : blanks) {
+    blank = ' ';
+  }
+  for (size_t left = terminalColumns(fd); left > 0;) {
+    const size_t part = left < sizeof blanks ? left : sizeof blanks;
+    writeRaw(fd, std::string_view(blanks, part));
+    left -= part;
+  }
+  writeRaw(fd, "\r");
+}
+
+void noteStatementInterrupted() {
+  statementInterrupted = true;
+}
+
+bool takeStatementInterrupted() {
+  const bool interrupted = statementInterrupted;
+  statementInterrupted = false;
+  return interrupted;
 }
 
 void noteRedrawNeeded(int) {
@@ -100,7 +138,9 @@ void restoreTerminal() {
   if (modes.current == &modes.editing) {
     writeRaw(STDOUT_FILENO, kPasteOff);
   }
-  ::tcsetattr(modes.fd, TCSAFLUSH, &modes.original);
+  startFreshRow(STDOUT_FILENO);
+  ::tcsetattr(modes.fd, TCSANOW, &modes.original);
+  ::tcflush(modes.fd, TCIFLUSH);
   modes.current = &modes.original;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // The terminal's modes. While a line is edited the terminal sends every key
@@ -17,13 +18,28 @@ void enterEditingMode();
 // The mode while a statement runs.
 void enterRunningMode();
 // Puts back the settings found by takeTerminal, discarding input not yet
-// read, so that a paste longer than the run is not run by the parent shell.
-// Safe in a signal handler.
+// read, so that a paste longer than the run is not run by the parent shell,
+// and leaves the cursor at the start of a row for the parent shell's prompt.
+// Waits for no output to drain: a terminal that takes none does not hold up
+// the end. Safe in a signal handler.
 void restoreTerminal();
 // Suspends the process as Ctrl-Z does, with the terminal's own settings in
 // place while it is stopped, and takes the terminal again when it resumes.
 // Safe in a signal handler.
 void suspendProcess();
+
+// The width of the terminal on fd, 80 where it does not say.
+size_t terminalColumns(int fd);
+// Moves the cursor on the terminal on fd to the start of a row of its own:
+// the next row, unless it already is at the start of one. Safe in a signal
+// handler.
+void startFreshRow(int fd);
+
+// Called when Ctrl-C stopped a statement: the terminal then drops the input
+// it held, and the editor drops what it read ahead of that.
+void noteStatementInterrupted();
+// Whether noteStatementInterrupted was called since the last call; clears it.
+bool takeStatementInterrupted();
 
 // Set by the SIGWINCH and SIGCONT handlers: the line must be drawn again.
 void noteRedrawNeeded(int);

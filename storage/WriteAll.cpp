@@ -3,16 +3,36 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "storage/Interrupt.h"
 
 namespace {
 
-// Waits until fd takes more bytes; false, errno set, when the wait failed.
-bool waitUntilWritable(int fd) {
+// Once the run is asked to stop, a descriptor that takes nothing for this
+// long (a terminal stopped by Ctrl-S, a stalled link) is given up on, so
+// that the run can end.
+constexpr int kStalledMs = 500;
+// And then bytes go in small writes, so that none blocks for long once the
+// descriptor has said it takes more.
+constexpr size_t kStoppingWrite = 256;
+
+// The descriptor given up on: while the run stops, it is not waited for again.
+int stalledDescriptor = -1;
+
+// Waits until fd takes more bytes, at most limitMs (-1: for as long as it
+// takes); false, errno set, when the wait failed or timed out.
+bool waitUntilWritable(int fd, int limitMs) {
   pollfd wanted{fd, POLLOUT, 0};
   for (;;) {
-    if (::poll(&wanted, 1, -1) >= 0) {
+    const int ready = ::poll(&wanted, 1, limitMs);
+    if (ready > 0) {
       return true;
+    }
+    if (ready == 0) {
+      errno = ETIMEDOUT;
+      return false;
     }
     if (errno != EINTR) {
       return false;
@@ -24,7 +44,15 @@ bool waitUntilWritable(int fd) {
 
 IoStatus writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    size_t size = bytes.size();
+    if (interruptRequested()) {
+      if (fd == stalledDescriptor || !waitUntilWritable(fd, kStalledMs)) {
+        stalledDescriptor = fd;
+        return IoStatus::systemFailure(IoStatus::Step::kWrite, ETIMEDOUT);
+      }
+      size = std::min(size, kStoppingWrite);
+    }
+    ssize_t written = ::write(fd, bytes.data(), size);
     if (written > 0) {
       bytes.remove_prefix(static_cast<size_t>(written));
       continue;
@@ -36,7 +64,7 @@ IoStatus writeAll(int fd, std::string_view bytes) {
     if (errno == EINTR) {
       continue;
     }
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable(fd)) {
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilWritable(fd, -1)) {
       continue;
     }
     return IoStatus::systemFailure(IoStatus::Step::kWrite, errno);

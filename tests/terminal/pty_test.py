@@ -321,10 +321,113 @@ def ctrl_d(shell):
     # On a line with text Ctrl-D deletes; on an empty line it ends the input.
     shell.send(b"x" + LEFT + CTRL_D + CTRL_D)
     status, same = shell.finish()
-    # Nothing but the drawing of the empty line follows the last prompt.
+    # After the drawing of the empty line, a new row for the host shell's
+    # prompt (and blanks that start one only where the cursor is not at the
+    # start of a row).
     rest = shell.output[shell.output.rindex(PROMPT) + len(PROMPT):]
-    assert re.sub(rb"\x1b\[[?0-9;]*[A-Za-z]|\r", b"", rest) == b"", rest
+    assert re.sub(rb"\x1b\[[?0-9;]*[A-Za-z]|\r", b"", rest).rstrip(b" ") == b"\n", rest
     return status, same
+
+
+def drawings(output):
+    """The rows the editor drew in output, with the cursor's column: the
+    text between the margins turned off and on, escapes taken out."""
+    rows = []
+    for row, column in re.findall(rb"\x1b\[\?7l\r(.*?)\x1b\[K\r(?:\x1b\[(\d+)C)?\x1b\[\?7h",
+                                  output, re.S):
+        rows.append((row, int(column or 0)))
+    return rows
+
+
+def assert_within(output, columns):
+    """Every drawing fits a window of columns, the cursor included."""
+    found = drawings(output)
+    assert found, output[-300:]
+    for row, column in found:
+        assert len(row.decode()) < columns and column < columns, (row, column)
+
+
+def resize(shell, columns):
+    fcntl.ioctl(shell.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+
+
+def narrow_window(shell):
+    resize(shell, 12)
+    shell.send(b"SHOW Food ;")
+    # 11 columns: the prompt shows its end and the line keeps 8 of them.
+    shell.expect(b"\rs: W Food ;\x1b[K\r\x1b[11C")
+    shell.send(b"\r")
+    assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
+
+
+def long_search_query(shell):
+    shell.send(b"SHOW Food ;\r")
+    shell.expect(NEXT_PROMPT)
+    shell.send(b"\x12" + b"q" * 100)
+    out = shell.expect(b"q" * 40 + b"'): \x1b[K\r")
+    assert_within(out, 80)
+    shell.send(CTRL_C)
+    shell.expect(PROMPT)
+
+
+def rocket_cursor(shell):
+    # 'a' one column, the rocket two, 'b' one: after the prompt's 21.
+    shell.send("a\U0001F680b".encode())
+    shell.expect(b"\r\x1b[25C")
+    shell.send(LEFT)
+    shell.expect(b"\r\x1b[24C")
+    shell.send(LEFT)
+    shell.expect(b"\r\x1b[22C")
+    shell.send(CTRL_C)
+    shell.expect(PROMPT)
+
+
+def ctrl_c_in_pasted_script(shell):
+    for line in [b"t2 <- Food * Food ;", b"t4 <- t2 * t2 ;", b"t8 <- t4 * t4 ;"]:
+        shell.send(line + b"\r")
+        shell.expect(NEXT_PROMPT)
+    queries = b"".join(b"q%03d <- Food ;\r" % i for i in range(360))
+    script = b"\x1b[200~SHOW t8 ;\r" + queries + b"\x1b[201~"
+    assert len(script) > 5000
+    shell.send(script)
+    shell.expect(crlf(b"Command: SHOW\n"))
+    time.sleep(0.3)
+    shell.send(CTRL_C)
+    shell.expect(crlf(b"Interrupted: the statement was stopped.\n"))
+    out = shell.expect(NEXT_PROMPT)
+    assert re.search(rb"\d+ pasted lines that had not run were dropped\.", out), out
+    assert b"Passing query" not in out, out
+    # The paste is over: Tab completes again.
+    shell.send(b"SH\tFood ;\r")
+    assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
+
+
+def is_running(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def sigterm_at_a_stalled_terminal(shell):
+    for line in [b"t2 <- Food * Food ;", b"t4 <- t2 * t2 ;", b"t8 <- t4 * t4 ;"]:
+        shell.send(line + b"\r")
+        shell.expect(NEXT_PROMPT)
+    shell.send(b"SHOW t8 ;\r")
+    shell.expect(crlf(b"Command: SHOW\n"))
+    # Nothing is read from here on: the terminal takes no more output.
+    time.sleep(0.5)
+    pid = shell.shell_pid()
+    os.kill(pid, signal.SIGTERM)
+    started = time.monotonic()
+    # Watched by its process, as sh's own report of the signal waits for
+    # the terminal too.
+    while is_running(pid) and time.monotonic() - started < TIMEOUT:
+        time.sleep(0.02)
+    took = time.monotonic() - started
+    assert took < 1.5, "ended %.2f s after SIGTERM" % took
+    return shell.finish()
 
 
 def wide_characters(shell):
@@ -511,6 +614,10 @@ SCENARIOS = [
     (exit_statement, 0),
     (status_one_exit, 1),
     (ctrl_d, 0),
+    (narrow_window, 0),
+    (long_search_query, 0),
+    (rocket_cursor, 0),
+    (ctrl_c_in_pasted_script, 0),
     (wide_characters, 0),
     (resize_redraws, 0),
     (ctrl_z_suspends, 0),
@@ -521,6 +628,7 @@ SCENARIOS = [
     (hang_up_then_interrupt_at_prompt, 128 + signal.SIGHUP),
     (hang_up_then_interrupt_during_statement, 128 + signal.SIGHUP),
     (message_kept_above_prompt, 0),
+    (sigterm_at_a_stalled_terminal, 128 + signal.SIGTERM),
 ]
 # The shells of the scenarios that need another than the plain one.
 SHELL_OPTIONS = {
