@@ -43,7 +43,7 @@ class LineEditor {
 
   // words(before) gives the completion candidates at the moment Tab is
   // pressed.
-  explicit LineEditor(CompletionWords words) : words(std::move(words)) {}
+  explicit LineEditor(CompletionWords candidates) : words(std::move(candidates)) {}
 
   EditResult apply(const KeyPress& press);
 

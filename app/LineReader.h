@@ -17,7 +17,7 @@ class LineReader {
     kEnd,   // the end of input, or a read error
   };
 
-  LineReader(int fd, std::ostream& output) : fd(fd), output(output) {}
+  LineReader(int descriptor, std::ostream& flushed) : fd(descriptor), output(flushed) {}
 
   // The next line, without its "\n", into line: a view valid until the next
   // call, of the reader's own buffer where the line lies whole in it. A last

@@ -5,7 +5,7 @@
 #include "parser/ParserMessages.h"
 #include "storage/OutputBuffer.h"
 
-PlainLines::PlainLines(int fd, std::string_view prompt) : reader(fd, std::cout), prompt(prompt) {}
+PlainLines::PlainLines(int fd, std::string_view shown) : reader(fd, std::cout), prompt(shown) {}
 
 bool PlainLines::nextLine(std::string_view& line) {
   for (;;) {

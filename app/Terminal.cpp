@@ -39,8 +39,8 @@ size_t linesEndedIn(std::string_view bytes) {
 
 }  // namespace
 
-TerminalLines::TerminalLines(int in, int out, const char* prompt, CompletionWords words)
-    : in(in), out(out), prompt(prompt), editor(std::move(words)) {}
+TerminalLines::TerminalLines(int inFd, int outFd, const char* shown, CompletionWords words)
+    : in(inFd), out(outFd), prompt(shown), editor(std::move(words)) {}
 
 void TerminalLines::write(std::string_view text) {
   writeRaw(out, text);

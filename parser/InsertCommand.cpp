@@ -58,8 +58,8 @@ std::string wrongValueHint(std::string_view token, const Attribute& column, cons
 // INTEGER column takes any unquoted token, the final ";" too; a list that then
 // needs a token more is reported and inserts nothing. values, empty, receives
 // the row's values.
-TokenList insertRow(TokenCursor& cursor, const Relation& table,
-                    std::vector<std::string_view>& values, DBEngine& engine) {
+TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<KeptText>& values,
+                    DBEngine& engine) {
   for (const Attribute& column : table.columns()) {
     if (cursor.atEnd()) {
       return stopWith(kTooFewValues, cursor);
@@ -71,14 +71,14 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table,
         giveHint([&] { return wrongValueHint(token, column, "a number stands without quotes"); });
         listTypesAndExit(table);
       }
-      values.push_back(token);
+      values.push_back(engine.commandLog().keptPart(token));
     } else {
       if (!isQuoted(token)) {
         std::cout << kInsertedInteger;
         giveHint([&] { return wrongValueHint(token, column, "text stands in double quotes"); });
         listTypesAndExit(table);
       }
-      values.push_back(unquote(token));
+      values.push_back(engine.commandLog().keptPart(unquote(token)));
     }
     cursor.skip();
     cursor.take(",");
@@ -106,8 +106,8 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table,
 // insertRow with the engine's scratch list for the values, so that a load
 // allocates nothing per row here.
 TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine& engine) {
-  ScratchList<std::string_view>& scratch = engine.runState().values;
-  std::vector<std::string_view> values = scratch.take();
+  ScratchList<KeptText>& scratch = engine.runState().values;
+  std::vector<KeptText> values = scratch.take();
   TokenList rest = insertRow(cursor, table, values, engine);
   scratch.giveBack(std::move(values));
   return rest;

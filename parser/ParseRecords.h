@@ -9,7 +9,7 @@
 class PRelation {
  public:
   PRelation() = default;
-  explicit PRelation(std::string name) : name(std::move(name)) {}
+  explicit PRelation(std::string tableName) : name(std::move(tableName)) {}
   void setPRelation(std::string newName) { name = std::move(newName); }
   std::string getName() const { return name; }
 

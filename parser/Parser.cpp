@@ -85,7 +85,7 @@ std::string notACommandHint(std::string_view first) {
 bool parse(std::string_view line, DBEngine& engine) {
   std::string_view logged;
   try {
-    logged = engine.storeCommands(line);
+    logged = engine.storeCommands(line).view();
   } catch (const std::bad_alloc&) {
     return false;  // the log must hold every line that ran
   }

@@ -14,8 +14,7 @@ using TokenList = std::vector<std::string_view>;
 // list.
 class TokenCursor {
  public:
-  explicit TokenCursor(TokenList& tokens, size_t position = 0)
-      : tokens(&tokens), position(position) {}
+  explicit TokenCursor(TokenList& list, size_t start = 0) : tokens(&list), position(start) {}
 
   bool atEnd() const { return position >= tokens->size(); }
   // Whether the current token is the statement's final ";" or beyond it.

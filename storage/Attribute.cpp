@@ -8,11 +8,15 @@
 #include "storage/OutputBuffer.h"
 #include "storage/TextArena.h"
 
-Attribute::Attribute(std::string name, std::string type, bool key)
-    : Attribute(std::move(name), std::move(type), key, 20) {}
+Attribute::Attribute(std::string columnName, std::string columnType, bool isKey)
+    : Attribute(std::move(columnName), std::move(columnType), isKey, 20) {}
 
-Attribute::Attribute(std::string name, std::string type, bool key, int32_t length)
-    : name(std::move(name)), type(std::move(type)), key(key), length(length) {}
+Attribute::Attribute(std::string columnName, std::string columnType, bool isKey,
+                     int32_t declaredLength)
+    : name(std::move(columnName)),
+      type(std::move(columnType)),
+      key(isKey),
+      length(declaredLength) {}
 
 void Attribute::addCell(std::string_view value) {
   addKeptCell(keepText(value));

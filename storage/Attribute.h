@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/KeptText.h"
 #include "storage/LargeBlocks.h"
 
 // One column: a name, a declared type and length, a key flag and its values.
@@ -24,18 +25,17 @@ class Attribute {
 
   // Appends a copy of value, kept in the text arena, as the new last value.
   void addCell(std::string_view value);
-  // Appends value, which must already be kept in the text arena, without
-  // copying its text.
-  void addKeptCell(std::string_view keptValue) {
-    values.push_back(keptValue);
-    ++size;
-  }
+  // Appends value without copying its text.
+  void addKeptCell(KeptText value) { addCellOf(value.view()); }
   // Removes the value at position; later values move up. position must exist.
   void removeCell(int32_t position);
   // The value at position, which must exist.
   std::string operator[](int32_t position) const;
   std::string_view cell(int32_t position) const { return values[position]; }
   std::vector<std::string> getValues() const;
+  // Appends the value at position of from, which must exist, without
+  // copying its text.
+  void addCellFrom(const Attribute& from, int32_t position) { addCellOf(from.values[position]); }
   // Appends every value of from, in order, without copying their text.
   void addKeptCellsOf(const Attribute& from) {
     values.insert(values.end(), from.values.begin(), from.values.end());
@@ -70,6 +70,12 @@ class Attribute {
   void clearAllValues();
 
  private:
+  // value is kept text: a KeptText or a value of a column.
+  void addCellOf(std::string_view value) {
+    values.push_back(value);
+    ++size;
+  }
+
   std::vector<std::string_view, LargeBlockAllocator<std::string_view>> values;
   std::string name;
   std::string type;

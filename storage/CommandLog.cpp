@@ -1,5 +1,7 @@
 #include "storage/CommandLog.h"
 
+#include <cassert>
+
 #include "storage/TextArena.h"
 
 namespace {
@@ -14,13 +16,13 @@ void reserveOneMore(List& list) {
 
 }  // namespace
 
-std::string_view CommandLog::append(std::string_view line) {
+KeptText CommandLog::append(std::string_view line) {
   static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
   // Room for the entry first, so that a line for which memory runs out
   // leaves no entry behind.
   reserveOneMore(entries);
   reserveOneMore(outsized);
-  std::string_view kept = keepText(line);
+  const std::string_view kept = keepText(line).view();
   const uint64_t address = reinterpret_cast<uintptr_t>(kept.data());
   if (kept.size() < kOutsize && address <= kAddressMask) {
     entries.push_back(uint64_t{kept.size()} << kAddressBits | address);
@@ -28,7 +30,22 @@ std::string_view CommandLog::append(std::string_view line) {
     outsized.push_back(kept);
     entries.push_back(kOutsize << kAddressBits | (outsized.size() - 1));
   }
-  return kept;
+  return KeptText(kept);
+}
+
+KeptText CommandLog::keptPart(std::string_view part) const {
+  if (part.empty()) {
+    return {};
+  }
+  const std::string_view newest = entries.empty() ? std::string_view() : (*this)[size() - 1];
+  // Compared as addresses: the part may belong to another object altogether.
+  const auto begin = reinterpret_cast<uintptr_t>(newest.data());
+  const auto at = reinterpret_cast<uintptr_t>(part.data());
+  if (at >= begin && at - begin <= newest.size() && part.size() <= newest.size() - (at - begin)) {
+    return KeptText(part);
+  }
+  assert(false && "keptPart is given a part of the newest log entry");
+  return keepText(part);
 }
 
 std::string_view CommandLog::operator[](size_t i) const {

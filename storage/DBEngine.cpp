@@ -15,12 +15,13 @@ void DBEngine::createTable(std::string name, std::vector<Attribute> attributes) 
 }
 
 void DBEngine::createTable(Relation table) {
-  relations.push_back(std::move(table));
+  relations.emplace_back(std::move(table));
+  const std::string_view name = relations.back().name;
   try {
-    tablesByName[relations.back().nameText()].push_back(std::prev(relations.end()));
+    tablesByName[name].push_back(std::prev(relations.end()));
   } catch (...) {
     // Out of memory: no trace of the table, nor an empty entry in the index.
-    auto entry = tablesByName.find(relations.back().nameText());
+    auto entry = tablesByName.find(name);
     if (entry != tablesByName.end() && entry->second.empty()) {
       tablesByName.erase(entry);
     }
@@ -33,14 +34,13 @@ void DBEngine::insertValues(const std::string& name, const std::vector<std::stri
   insertKeptValues(name, keepTexts(values));
 }
 
-void DBEngine::insertKeptValues(const std::string& name,
-                                const std::vector<std::string_view>& keptValues) {
+void DBEngine::insertKeptValues(const std::string& name, const std::vector<KeptText>& values) {
   auto found = tablesByName.find(name);
   if (found == tablesByName.end()) {
     return;
   }
-  for (Catalog::iterator table : found->second) {
-    table->insertKeptTuple(keptValues);
+  for (Catalog::iterator entry : found->second) {
+    entry->table.insertKeptTuple(values);
   }
 }
 
@@ -49,24 +49,36 @@ void DBEngine::deleteRelation(const std::string& name) {
   if (found == tablesByName.end()) {
     return;
   }
-  for (Catalog::iterator table : found->second) {
-    relations.erase(table);
-  }
+  // The index's key views the entries' name: it goes first.
+  const std::vector<Catalog::iterator> entries = std::move(found->second);
   tablesByName.erase(found);
+  for (Catalog::iterator entry : entries) {
+    relations.erase(entry);
+  }
+}
+
+std::vector<Relation> DBEngine::getRelations() const {
+  std::vector<Relation> tables;
+  tables.reserve(relations.size());
+  for (const Entry& entry : relations) {
+    tables.push_back(entry.table);
+    tables.back().setTableName(entry.name);
+  }
+  return tables;
 }
 
 std::vector<std::string> DBEngine::tableNames() const {
   std::vector<std::string> names;
   names.reserve(relations.size());
-  for (const Relation& table : relations) {
-    names.push_back(table.nameText());
+  for (const Entry& entry : relations) {
+    names.push_back(entry.name);
   }
   return names;
 }
 
 const Relation* DBEngine::findTable(const std::string& name) const {
   auto found = tablesByName.find(name);
-  return found == tablesByName.end() ? nullptr : &*found->second.front();
+  return found == tablesByName.end() ? nullptr : &found->second.front()->table;
 }
 
 Relation& DBEngine::getTableFromName(const std::string& name) {
@@ -75,7 +87,7 @@ Relation& DBEngine::getTableFromName(const std::string& name) {
   }
   std::cout << kNoSuchRelation;
   if (!relations.empty()) {
-    return relations.front();
+    return relations.front().table;
   }
   // Callers may change what they are handed; give them a fresh empty table.
   missingTable = Relation("TEMP");

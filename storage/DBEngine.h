@@ -35,10 +35,10 @@ class DBEngine {
   // (no end of line) and stays unchanged.
   void insertValues(const std::string& name, const std::vector<std::string>& values);
   // insertValues for values already kept in the text arena: copies no text.
-  void insertKeptValues(const std::string& name, const std::vector<std::string_view>& keptValues);
+  void insertKeptValues(const std::string& name, const std::vector<KeptText>& values);
   // Appends line to the command log unchanged and returns the logged entry,
   // which stays valid for the rest of the process (storage/TextArena.h).
-  std::string_view storeCommands(std::string_view line) { return commands.append(line); }
+  KeptText storeCommands(std::string_view line) { return commands.append(line); }
   const CommandLog& commandLog() const { return commands; }
   // What the statements of the run keep between calls (storage/RunState.h).
   RunState& runState() { return run; }
@@ -46,8 +46,10 @@ class DBEngine {
   // in proportion to the tables of that name, not to the catalog.
   void deleteRelation(const std::string& name);
 
-  std::vector<Relation> getRelations() const { return {relations.begin(), relations.end()}; }
-  // The names of the tables, in catalog order, repeats included.
+  // Copies of the tables, in catalog order, each named as tableNames says.
+  std::vector<Relation> getRelations() const;
+  // The names of the tables, in catalog order, repeats included: each the
+  // name the table was added under, whatever is done to a table later.
   std::vector<std::string> tableNames() const;
   bool isRelation(const std::string& name) const { return findTable(name) != nullptr; }
   // The first table named `name`, or nullptr; writes nothing.
@@ -55,7 +57,9 @@ class DBEngine {
   // The first table named `name`. When there is none, writes kNoSuchRelation
   // (no end of line) and returns the catalog's first table, or an empty table
   // without columns when the catalog is empty. Valid until the catalog next
-  // gains or loses a table. Rows may be changed through it, not the name.
+  // gains or loses a table. Rows may be changed through it; a name set
+  // through it is the object's alone: the catalog keeps finding, listing and
+  // removing the table under the name it was added with.
   Relation& getTableFromName(const std::string& name);
 
   // Relational operators. Each result is a new table; operands are not changed.
@@ -76,13 +80,22 @@ class DBEngine {
   IoStatus save() const;
 
  private:
-  using Catalog = std::list<Relation>;
+  // A table under the name it was added with. The name is the table's
+  // identity in the catalog and the key of the index, and nothing handed out
+  // can change it.
+  struct Entry {
+    explicit Entry(Relation stored) : name(stored.getTableName()), table(std::move(stored)) {}
+    const std::string name;
+    Relation table;
+  };
+  using Catalog = std::list<Entry>;
 
   // A list, so that removing a table moves no other and the index stays valid.
   Catalog relations;
   CommandLog commands;
   RunState run;
-  // The tables of each name, in catalog order.
-  std::unordered_map<std::string, std::vector<Catalog::iterator>> tablesByName;
+  // The tables of each name, in catalog order; each key views the name of
+  // the entries it lists.
+  std::unordered_map<std::string_view, std::vector<Catalog::iterator>> tablesByName;
   Relation missingTable{"TEMP"};
 };

@@ -1,6 +1,7 @@
 // The relational operators of DBEngine. Union and difference find equal rows
 // by hashing, so they take time linear in the rows of both operands.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -101,27 +102,20 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
   std::vector<Attribute> columns;
   columns.reserve(first.columns().size() + second.columns().size());
   const size_t rows = static_cast<size_t>(n * m);
-  for (const Attribute& column : first.columns()) {
-    Attribute& to = columns.emplace_back(column.emptyCopy());
-    to.reserveCells(rows);
-    for (int64_t k = 0; k < n; ++k) {
-      if (interruptRequested()) {
-        return Relation("TEMP");
-      }
-      for (int64_t l = 0; l < m; ++l) {
-        to.addKeptCell(column.cell(static_cast<int32_t>(k)));
-      }
-    }
-  }
-  for (const Attribute& column : second.columns()) {
-    Attribute& to = columns.emplace_back(column.emptyCopy());
-    to.reserveCells(rows);
-    for (int64_t k = 0; k < n; ++k) {
-      if (interruptRequested()) {
-        return Relation("TEMP");
-      }
-      for (int64_t l = 0; l < m; ++l) {
-        to.addKeptCell(column.cell(static_cast<int32_t>(l)));
+  const std::array<const Relation*, 2> operands = {&first, &second};
+  for (size_t side = 0; side < operands.size(); ++side) {
+    for (const Attribute& column : operands[side]->columns()) {
+      Attribute& to = columns.emplace_back(column.emptyCopy());
+      to.reserveCells(rows);
+      for (int64_t k = 0; k < n; ++k) {
+        if (interruptRequested()) {
+          return Relation("TEMP");
+        }
+        // Row k * m + l of the product pairs row k of first with row l of
+        // second.
+        for (int64_t l = 0; l < m; ++l) {
+          to.addCellFrom(column, static_cast<int32_t>(side == 0 ? k : l));
+        }
       }
     }
   }

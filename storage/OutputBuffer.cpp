@@ -5,7 +5,7 @@
 
 #include "storage/WriteAll.h"
 
-OutputBuffer::OutputBuffer(int fd) : fd(fd) {
+OutputBuffer::OutputBuffer(int descriptor) : fd(descriptor) {
   setp(bytes, bytes + kBytes);
 }
 

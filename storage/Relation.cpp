@@ -7,12 +7,12 @@
 #include "storage/Messages.h"
 #include "storage/TextArena.h"
 
-Relation::Relation(std::string tableName) : tableName(std::move(tableName)) {}
+Relation::Relation(std::string name) : tableName(std::move(name)) {}
 
-Relation::Relation(std::string tableName, std::vector<Attribute> attributes)
-    : tableName(std::move(tableName)),
-      attributes(std::move(attributes)),
-      size(static_cast<int32_t>(this->attributes.size())) {}
+Relation::Relation(std::string name, std::vector<Attribute> columns)
+    : tableName(std::move(name)),
+      attributes(std::move(columns)),
+      size(static_cast<int32_t>(attributes.size())) {}
 
 void Relation::insertAttributes(std::vector<Attribute> more) {
   for (Attribute& column : more) {
@@ -94,8 +94,8 @@ void Relation::insertTuple(const std::vector<std::string>& values) {
   insertKeptTuple(keepTexts(values));
 }
 
-void Relation::insertKeptTuple(const std::vector<std::string_view>& keptValues) {
-  if (keptValues.size() != static_cast<size_t>(size)) {
+void Relation::insertKeptTuple(const std::vector<KeptText>& values) {
+  if (values.size() != static_cast<size_t>(size)) {
     std::cout << kInsertSizesDiffer;
     return;
   }
@@ -104,7 +104,7 @@ void Relation::insertKeptTuple(const std::vector<std::string_view>& keptValues) 
     column.reserveForOneMore();
   }
   for (int32_t i = 0; i < size; ++i) {
-    attributes[i].addKeptCell(keptValues[i]);
+    attributes[i].addKeptCell(values[i]);
   }
 }
 
@@ -121,7 +121,7 @@ void Relation::insertFromRelation(Relation other) {
     const Attribute& from = other.attributes[i];
     attributes[i].reserveCells(static_cast<size_t>(attributes[i].getSize()) + from.getSize());
     for (int32_t row = 0; row < from.getSize(); ++row) {
-      attributes[i].addKeptCell(from.cell(row));
+      attributes[i].addCellFrom(from, row);
     }
   }
 }
@@ -168,6 +168,6 @@ Relation Relation::copyWithRoom(std::string name, size_t rows) const {
 
 void Relation::appendRowFrom(const Relation& source, int32_t row) {
   for (int32_t i = 0; i < size; ++i) {
-    attributes[i].addKeptCell(source.attributes[i].cell(row));
+    attributes[i].addCellFrom(source.attributes[i], row);
   }
 }

@@ -61,7 +61,7 @@ class Relation {
   void insertTuple(const std::vector<std::string>& values);
   // insertTuple for values already kept in the text arena: copies no text.
   // Running out of memory leaves no part of the row behind.
-  void insertKeptTuple(const std::vector<std::string_view>& keptValues);
+  void insertKeptTuple(const std::vector<KeptText>& values);
   // Appends every row of other, whose column names must equal this table's;
   // otherwise writes kInsertSizesDiffer or kInsertAttributesDiffer (no end of
   // line) and changes nothing.

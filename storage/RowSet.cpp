@@ -81,11 +81,10 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
   return true;
 }
 
-RowSet::RowSet(const Relation& table, size_t capacityRows)
-    : table(table), capacityRows(capacityRows) {
+RowSet::RowSet(const Relation& indexed, size_t rows) : table(indexed), capacityRows(rows) {
   // At most half the slots in use keeps the probe runs short.
   size_t capacity = 16;
-  while (capacity < capacityRows * 2) {
+  while (capacity < rows * 2) {
     capacity *= 2;
   }
   slots.assign(capacity, Slot{});

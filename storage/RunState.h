@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "storage/AtomicFile.h"
+#include "storage/KeptText.h"
 
 // A list's storage, lent to one user at a time, so that a run of lines reuses
 // one allocation instead of making one per line. A user that comes while it
@@ -55,7 +56,7 @@ class ReplayStack {
 
    private:
     friend class ReplayStack;
-    explicit Scope(ReplayStack& stack) : stack(stack) {}
+    explicit Scope(ReplayStack& owner) : stack(owner) {}
     ReplayStack& stack;
   };
 
@@ -86,8 +87,8 @@ class ReplayStack {
 struct RunState {
   // A line's tokens (views of the logged line).
   ScratchList<std::string_view> tokens;
-  // The values of one row being inserted (views of kept text).
-  ScratchList<std::string_view> values;
+  // The values of one row being inserted.
+  ScratchList<KeptText> values;
   ReplayStack replays;
   // The files an OPEN of this run read or a SAVE wrote: SAVE replaces them
   // without asking first.

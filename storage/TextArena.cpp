@@ -38,17 +38,21 @@ TextArena& textArena() {
   return *instance;
 }
 
-std::string_view keepText(std::string_view text) {
+KeptText TextArena::keep(std::string_view text) {
   if (text.empty()) {
     return {};
   }
-  char* at = textArena().allocate(text.size());
+  char* at = allocate(text.size());
   std::memcpy(at, text.data(), text.size());
-  return {at, text.size()};
+  return KeptText({at, text.size()});
 }
 
-std::vector<std::string_view> keepTexts(const std::vector<std::string>& texts) {
-  std::vector<std::string_view> kept;
+KeptText keepText(std::string_view text) {
+  return textArena().keep(text);
+}
+
+std::vector<KeptText> keepTexts(const std::vector<std::string>& texts) {
+  std::vector<KeptText> kept;
   kept.reserve(texts.size());
   for (const std::string& text : texts) {
     kept.push_back(keepText(text));

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/KeptText.h"
+
 // A store of text in chunks that never move. The first chunk is small and
 // each new one is twice the last, up to kMaxChunkBytes: a run that keeps
 // little text takes little memory, and a large load few chunks.
@@ -18,6 +20,8 @@ class TextArena {
   // std::bad_alloc when the memory runs out; what was handed out before is
   // not affected.
   char* allocate(size_t bytes);
+  // A copy of text in the arena.
+  KeptText keep(std::string_view text);
 
   // The bytes handed out so far.
   size_t bytesUsed() const { return used; }
@@ -40,15 +44,14 @@ class TextArena {
 // Lifetime rule: text kept here is never moved and never freed while the
 // process runs. A column therefore holds its values as views, and a view may
 // outlive the column, the table, the engine and any copy of them: it cannot
-// dangle. Whatever a column is given as a view must already be kept here (a
-// token of a logged line, or another column's value); everything else goes
-// through keepText first.
+// dangle. A column is given only KeptText (a part of a logged line, or a
+// copy made here) or another column's values.
 TextArena& textArena();
 
 // Copies text into the store and returns the kept view of it. An empty text
 // needs no room. Throws std::bad_alloc when the memory runs out; nothing
 // kept before is affected.
-std::string_view keepText(std::string_view text);
+KeptText keepText(std::string_view text);
 
 // keepText of each text, in order.
-std::vector<std::string_view> keepTexts(const std::vector<std::string>& texts);
+std::vector<KeptText> keepTexts(const std::vector<std::string>& texts);

@@ -293,6 +293,35 @@ TEST(DBEngineTest, TheEmptyCatalogsStandInStaysEmpty) {
   EXPECT_EQ(out.text(), std::string(kNotFound) + kNotFound);
 }
 
+// The reference a lookup hands out changes rows, but a name set through it
+// (or a whole table assigned through it) does not rename the table in the
+// catalog: it is still listed, found and removed under the name it was
+// added with, and the new name finds nothing.
+TEST(DBEngineTest, ATableKeepsItsNameInTheCatalogWhateverIsDoneThroughTheLookup) {
+  const std::vector<std::pair<const char*, void (*)(Relation&)>> renames = {
+      {"setTableName", [](Relation& table) { table.setTableName("B"); }},
+      {"assignment", [](Relation& table) { table = tableOf("B", {"x"}, {{"1"}}); }},
+  };
+  for (const auto& [label, rename] : renames) {
+    SCOPED_TRACE(label);
+    DBEngine engine;
+    engine.createTable(tableOf("A", {"x"}, {}));
+    engine.createTable(tableOf("C", {"y"}, {}));
+    rename(engine.getTableFromName("A"));
+    EXPECT_EQ(engine.tableNames(), (Names{"A", "C"}));
+    EXPECT_EQ(tableNames(engine), (Names{"A", "C"})) << "the copies too";
+    EXPECT_TRUE(engine.isRelation("A"));
+    EXPECT_FALSE(engine.isRelation("B"));
+    engine.insertValues("A", {"2"});
+    EXPECT_EQ(engine.findTable("A")->rowCount(), engine.getTableFromName("A").rowCount());
+    engine.deleteRelation("B");
+    EXPECT_EQ(tableNames(engine), (Names{"A", "C"})) << "nothing is called B";
+    engine.deleteRelation("A");
+    EXPECT_EQ(tableNames(engine), (Names{"C"}));
+    EXPECT_FALSE(engine.isRelation("A"));
+  }
+}
+
 TEST(DBEngineTest, TheLookupRefersIntoTheCatalog) {
   DBEngine engine;
   engine.createTable(foodTable());
@@ -339,7 +368,7 @@ TEST(CommandLogTest, EntriesStayIntactWhileTheLogGrows) {
                               (size_t{1} << 20) - 1, size_t{65536}, size_t{65537}, size_t{65533},
                               size_t{65534}, size_t{4096}, size_t{4097}, size_t{1} << 21}) {
     big.push_back(std::string(length, static_cast<char>('a' + big.size())) + "!");
-    EXPECT_TRUE(log.append(big.back()) == big.back()) << "the entry handed back";
+    EXPECT_TRUE(log.append(big.back()).view() == big.back()) << "the entry handed back";
     log.append("x");
   }
   std::vector<std::string> many;

@@ -320,9 +320,9 @@ TEST_P(KeyTable, LineAndCursorAfterTheKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKey, KeyTable, ::testing::ValuesIn(kKeyCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                         [](const ::testing::TestParamInfo<KeyCase>& keyInfo) {
                            std::string name;
-                           for (const char* c = info.param.label; *c; ++c) {
+                           for (const char* c = keyInfo.param.label; *c; ++c) {
                              name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                            }
                            return name;

@@ -4,7 +4,16 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "storage/CommandLog.h"
+
+// Only the arena and the command log make kept text: a plain view handed
+// where kept text is asked for does not compile.
+static_assert(!std::is_constructible_v<KeptText, std::string_view>);
+static_assert(!std::is_convertible_v<std::string_view, KeptText>);
+static_assert(!std::is_constructible_v<KeptText, const char*>);
 
 namespace {
 
@@ -62,13 +71,31 @@ TEST(TextArenaTest, ALongTextGetsAChunkOfItsOwnAndTheCurrentOneGoesOn) {
 
 TEST(TextArenaTest, KeepTextCopiesAndAnEmptyTextNeedsNoRoom) {
   std::string text = "changed later";
-  std::string_view kept = keepText(text);
+  std::string_view kept = keepText(text).view();
   text[0] = 'X';
   EXPECT_EQ(kept, "changed later");
   EXPECT_NE(kept.data(), text.data());
   const size_t used = textArena().bytesUsed();
   EXPECT_TRUE(keepText("").empty());
   EXPECT_EQ(textArena().bytesUsed(), used);
+}
+
+TEST(KeptTextTest, APartOfTheNewestLogEntryIsKeptWhereItLies) {
+  CommandLog log;
+  log.append("INSERT INTO t VALUES FROM ( 1 ) ;");
+  const std::string_view line = log.append("INSERT INTO t VALUES FROM ( \"x\" ) ;").view();
+  const std::string_view value = line.substr(line.find('x'), 1);
+  EXPECT_EQ(log.keptPart(value).view().data(), value.data()) << "no copy";
+  EXPECT_EQ(log.keptPart(line).view().data(), line.data());
+  EXPECT_EQ(log.keptPart(line.substr(line.size())).view(), "");
+
+  const std::string_view older = log[0];
+  KeptText copied;
+  EXPECT_DEBUG_DEATH(copied = log.keptPart(older.substr(0, 6)), "newest log entry");
+  if (!copied.empty()) {  // a build without assertions keeps a copy instead
+    EXPECT_EQ(copied.view(), "INSERT");
+    EXPECT_NE(copied.view().data(), older.data());
+  }
 }
 
 }  // namespace
