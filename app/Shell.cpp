@@ -39,6 +39,8 @@ Attribute sampleColumn(const char* name, bool key, std::vector<std::string> valu
   return column;
 }
 
+}  // namespace
+
 void buildSampleDatabase(DBEngine& engine) {
   engine.createTable("Food",
                      {
@@ -52,6 +54,8 @@ void buildSampleDatabase(DBEngine& engine) {
                       sampleColumn("Midnight Snack", false, {"Hummus and Carrots", "Potato Chips"}),
                   });
 }
+
+namespace {
 
 // Where start-up itself finds no memory, the shell says so in one line of
 // its own and ends: never an abort. Written past the stream, which may be

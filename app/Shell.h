@@ -1,5 +1,10 @@
 #pragma once
 
+#include "storage/DBEngine.h"
+
+// Adds the tables every run starts with, Food and MoarFood.
+void buildSampleDatabase(DBEngine& engine);
+
 // Runs the shell on standard input and output: builds the sample database,
 // prints its cross product, then reads and runs statements until input ends
 // or a signal ends the run. Returns the status the process is to end with

@@ -266,9 +266,9 @@ TerminalLines::Answer TerminalLines::ask(std::string_view notice) {
   while (answer == Answer::kEnded && readKey(press)) {
     if (press.key == Key::Enter || press.text == "y" || press.text == "Y") {
       answer = Answer::kYes;
-    } else if (press.key == Key::Interrupt || press == KeyPress{} || press.text == "n" ||
+    } else if (press.key == Key::Interrupt || press.key == Key::Escape || press.text == "n" ||
                press.text == "N") {
-      answer = Answer::kNo;  // KeyPress{} is a lone Escape
+      answer = Answer::kNo;
     } else if (press.key == Key::Suspend) {
       suspendProcess();
     }

@@ -61,6 +61,7 @@ std::vector<ReplayPlace> placesNow() {
   }
   text += kReportEnd;
   text += '\n';
+  // A report cut short counts as none.
   static_cast<void>(writeAll(state.reportFd, text));
   ::_exit(0);
 }
