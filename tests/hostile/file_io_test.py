@@ -15,6 +15,7 @@ with its reason; the exit status is 77 when every case asked for was skipped.
 
 import os
 import pwd
+import stat
 import subprocess
 import sys
 import tempfile
@@ -86,11 +87,16 @@ def make(work, entries):
             os.chmod(os.path.join(work, name), entry.mode)
 
 
+def kind_of(info):
+    """The entry class that an lstat result is, or None for anything else."""
+    kinds = [(stat.S_ISLNK, Link), (stat.S_ISDIR, Dir), (stat.S_ISFIFO, Fifo),
+             (stat.S_ISREG, File)]
+    return next((kind for test, kind in kinds if test(info.st_mode)), None)
+
+
 def entry_failures(path, name, entry):
     info = os.lstat(path)
-    kinds = {File: os.path.isfile, Link: os.path.islink, Dir: os.path.isdir,
-             Fifo: lambda p: not os.path.islink(p) and os.path.exists(p)}
-    if not kinds[type(entry)](path) or (type(entry) is not Link and os.path.islink(path)):
+    if kind_of(info) is not type(entry):
         return [f"{name} is no longer a {type(entry).__name__}"]
     failures = []
     if isinstance(entry, Link) and os.readlink(path) != entry.target:
