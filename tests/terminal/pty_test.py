@@ -190,6 +190,19 @@ def tab_completes(shell):
     assert crlf(b"Command: SHOW\n--------------------------\nZebra\n") in out, out
 
 
+def sequence_split_by_a_pause(shell):
+    # Over a slow link a key's sequence can come in two reads, further apart
+    # than the editor waits for the rest of one: still that key, not text.
+    shell.send(b"SHOW Fod ;" + LEFT * 2)
+    shell.send(b"\x1b")
+    time.sleep(0.2)
+    shell.send(b"[D\x1b[")
+    time.sleep(0.2)
+    shell.send(b"C" + LEFT + b"o\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert SHOW_FOOD in out, out
+
+
 def completion_after_show(shell):
     # "Food Projection" holds a blank: no token can name it, so it is not a
     # second candidate for "Fo".
@@ -603,6 +616,7 @@ SCENARIOS = [
     (stray_arrow, 0),
     (up_reruns, 0),
     (tab_completes, 0),
+    (sequence_split_by_a_pause, 0),
     (completion_after_show, 0),
     (completion_after_open, 0),
     (paste_keeps_empty_line, 0),
