@@ -21,7 +21,9 @@ class LineReader {
 
   // The next line, without its "\n", into line: a view valid until the next
   // call, of the reader's own buffer where the line lies whole in it. A last
-  // line without "\n" counts. After kLost, reading goes on with the line
+  // line without "\n" counts, unless a signal that stops statements ended
+  // the wait for the rest of it (kEnd: a line cut short is never run). A
+  // signal ends a wait at once. After kLost, reading goes on with the line
   // after the lost one.
   Result readLine(std::string_view& line);
 

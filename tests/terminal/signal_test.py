@@ -172,7 +172,9 @@ def cut_statement(binary, work, before, statement, read_first, expected, whole):
     shell.stdin.flush()
     if read_first is not None:
         seen += read_at_least(shell, len(expected) + read_first)
-    time.sleep(0.3)
+    # Far less than the statement takes, so that the signal comes while it
+    # runs.
+    time.sleep(0.1)
     shell.send_signal(signal.SIGTERM)
     rest, problems = check_end(shell, signal.SIGTERM, "a cut statement")
     return (seen + rest)[len(expected):], problems
