@@ -91,13 +91,14 @@ def during_statement(binary, signum):
 
 # The signal comes while the shell waits for input on a pipe that stays
 # open, after a last line cut short: (signal, whether it was ignored at
-# start). An ignored one, as under `nohup dbms < script`, stays ignored and
-# the script runs to its end.
+# start). An ignored one, as SIGHUP under `nohup dbms < script` or SIGINT
+# under `dbms < script &`, stays ignored and the script runs to its end.
 WHILE_WAITING = [
     (signal.SIGTERM, False),
     (signal.SIGHUP, False),
     (signal.SIGINT, False),
     (signal.SIGHUP, True),
+    (signal.SIGINT, True),
 ]
 
 
