@@ -1,12 +1,12 @@
 #include "app/HeldLines.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <iostream>
 #include <string>
 #include <utility>
 
+#include "app/TerminalModes.h"
 #include "parser/DryRun.h"
 #include "parser/Questions.h"
 #include "storage/Hints.h"
@@ -17,7 +17,6 @@ namespace {
 // Hints are dimmed with plain SGR sequences.
 constexpr const char* kDim = "\x1b[2m";
 constexpr const char* kPlain = "\x1b[0m";
-constexpr size_t kDefaultColumns = 80;
 
 // Follows what is wrong with a typed line.
 constexpr const char* kTypedLineCost =
@@ -36,25 +35,16 @@ struct Asking {
 };
 Asking asking;
 
-size_t outputColumns() {
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    return size.ws_col;
-  }
-  return kDefaultColumns;
-}
-
 std::string placeOf(const ReplayedFile& file) {
   return "line " + std::to_string(file.line) + " of " + file.name;
 }
 
-// A hint on a row of its own: blanks up to the last column wrap onto a new
-// row only when the message before did not end its line. Inside a replay it
-// names the line it came from.
+// A hint on a row of its own, below a message that may not have ended its
+// line. Inside a replay it names the line it came from.
 void writeHint(std::string_view hint) {
-  std::string text(outputColumns() - 1, ' ');
-  text += '\r';
-  text += kDim;
+  std::cout.flush();
+  startFreshRow(STDOUT_FILENO);
+  std::string text = kDim;
   text += hint;
   const ReplayStack& replays = asking.engine->runState().replays;
   if (!replays.empty()) {

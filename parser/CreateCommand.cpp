@@ -64,9 +64,11 @@ bool readCommaList(TokenCursor& cursor, const char* unclosedMessage, ReadItem re
     switch (skipSeparator(cursor)) {
       case AfterSeparator::kCommaBeforeClose:
         std::cout << kCommaBeforeClose;
+        hintExpected("one more item after \",\"", cursor);
         return false;
       case AfterSeparator::kUnclosed:
         std::cout << unclosedMessage;
+        hintExpected("\")\" to close the list", cursor);
         return false;
       case AfterSeparator::kItem:
         break;
@@ -83,6 +85,7 @@ bool readCommaList(TokenCursor& cursor, const char* unclosedMessage, ReadItem re
 bool readDefinition(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
   if (cursor.remaining() < 3) {
     std::cout << kColumnListOpen;
+    hintExpected("a column name and its type, then \")\"", cursor);
     return false;
   }
   PAttribute definition;
@@ -90,6 +93,7 @@ bool readDefinition(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
   std::optional<ColumnType> type = readColumnType(cursor.peek());
   if (!type) {
     std::cout << kNoTypeLength;
+    hintExpected("INTEGER, or a type with its length such as VARCHAR(20)", cursor);
     return false;
   }
   cursor.skip();
@@ -125,14 +129,14 @@ bool readKeyList(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
 TokenList createCMD(TokenList tokens, DBEngine& engine) {
   TokenCursor cursor(tokens);
   if (!cursor.take(kTableWord)) {
-    return stopWith(kSyntaxError1, cursor);
+    return stopWith(kSyntaxError1, cursor, "TABLE after CREATE");
   }
   std::optional<PRelation> table = readTableName(cursor);
   if (!table) {
     return cursor.rest();
   }
   if (!cursor.take("(")) {
-    return stopWith(kSyntaxError2, cursor);
+    return stopWith(kSyntaxError2, cursor, "\"(\" and the column definitions");
   }
   std::vector<PAttribute> definitions;
   if (!readCommaList(cursor, kColumnListOpen,

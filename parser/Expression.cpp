@@ -69,6 +69,7 @@ const Relation* readLeftOperand(TokenCursor& cursor, const DBEngine& engine) {
   const Relation* table = engine.findTable(std::string(cursor.peek()));
   if (table == nullptr) {
     std::cout << kNoSuchRelation;
+    hintNoTable(cursor.peek(), engine);
   }
   cursor.skip();
   return table;
@@ -98,6 +99,7 @@ Relation evaluateBinary(TokenCursor& cursor, const DBEngine& engine) {
       break;
     }
     if (!cursor.is("(")) {
+      hintNoTable(cursor.peek(), engine);  // the result is an empty TEMP
       break;
     }
     if (pending.empty()) {
@@ -145,6 +147,7 @@ Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine) {
   if (cursor.is("(")) {
     return engine.projection(std::move(names), evaluateBinary(cursor, engine));
   }
+  hintNoTable(cursor.peek(), engine);
   return emptyResult();
 }
 
@@ -161,6 +164,7 @@ Relation evaluate(TokenCursor& cursor, const DBEngine& engine) {
   if (engine.isRelation(first) || first == "(") {
     return evaluateBinary(cursor, engine);
   }
+  hintNoTable(first, engine);
   return emptyResult();
 }
 

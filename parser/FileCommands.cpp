@@ -15,6 +15,7 @@
 #include "parser/TokenCursor.h"
 #include "storage/AtomicFile.h"
 #include "storage/DatabaseFile.h"
+#include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/RunState.h"
 
@@ -41,6 +42,7 @@ void reportStoppedReplay(std::string_view path, const std::string& text, size_t 
   left += stoppedAt < text.size() && text.back() != '\n';
   reportFailure(kOpenFailed, path)
       << kReplayStopped << replayed << " of " << replayed + left << " lines.\n";
+  giveHintOfPlace();
 }
 
 // Calls parse for each line of text, as read line by line: a last line
@@ -125,12 +127,14 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   FileIdentity file;
   if (!replays.empty() && identifyFile(path, file) && replays.contains(file)) {
     reportFailure(kSaveFailed, path) << kSaveReplaying << ".\n";
+    giveHintOfPlace();
   } else if (!mayReplace(path, engine)) {
     std::cout << path << kSaveKept;
   } else if (IoStatus saved = engine.save(std::string(tokens.front())); !saved.ok()) {
     // Said aloud: after a silent failure the user would end the run believing
     // the tables safe in the file.
     reportFailure(kSaveFailed, path) << saved.reason() << ".\n";
+    giveHintOfPlace();
   } else if (identifyFile(path, file)) {
     rememberFile(std::move(file), engine);
   }
@@ -148,16 +152,19 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   // a SAVE after it would replace the file that could not be read.
   if (IoStatus read = readWholeFile(path, text, file); !read.ok()) {
     reportFailure(kOpenFailed, path) << read.reason() << ".\n";
+    giveHintOfPlace();
     return tokens;
   }
   ReplayStack& replays = engine.runState().replays;
   // A file opened again from its own replay would replay without end.
   if (replays.contains(file)) {
     reportFailure(kOpenFailed, path) << kOpenCycle << ".\n";
+    giveHintOfPlace();
     return tokens;
   }
   if (replays.depth() >= kMaxOpenDepth) {
     reportFailure(kOpenFailed, path) << kOpenTooDeep << ".\n";
+    giveHintOfPlace();
     return tokens;
   }
   rememberFile(file, engine);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "parser/ParserMessages.h"
+#include "storage/Hints.h"
 
 std::string describeToken(std::string_view token) {
   if (token.empty() || token == ";") {
@@ -12,14 +13,28 @@ std::string describeToken(std::string_view token) {
   return std::string(token);
 }
 
-TokenList stopWith(const char* message, TokenCursor& cursor) {
+void hintExpected(std::string_view expected, const TokenCursor& cursor) {
+  giveHint([&] {
+    const std::string found = describeToken(cursor.peek());
+    return "expected " + std::string(expected) + " as word " + std::to_string(cursor.offset() + 2) +
+           ", found " + found;
+  });
+}
+
+void hintNoTable(std::string_view name, const DBEngine& engine) {
+  giveHint([&] { return noTableHint(name, engine.tableNames()); });
+}
+
+TokenList stopWith(const char* message, TokenCursor& cursor, std::string_view expected) {
   std::cout << message;
+  hintExpected(expected, cursor);
   return cursor.rest();
 }
 
 std::optional<PRelation> readTableName(TokenCursor& cursor) {
   if (cursor.atStatementEnd()) {
     std::cout << kNoTableName;
+    hintExpected("a table name", cursor);
     return std::nullopt;
   }
   return PRelation(std::string(cursor.next()));

@@ -6,6 +6,7 @@
 
 #include "parser/ParseRecords.h"
 #include "parser/TokenCursor.h"
+#include "storage/DBEngine.h"
 
 // Helpers the statement handlers share; only handler sources include this.
 
@@ -13,8 +14,17 @@
 // (what a cursor sees past the last token) and for the final ";".
 std::string describeToken(std::string_view token);
 
-// How a handler stops: writes message and hands back the tokens not read.
-TokenList stopWith(const char* message, TokenCursor& cursor);
+// Hints, after a message, what the statement needed at the cursor and what
+// stands there, by its word number in the line (a handler's tokens start
+// after the keyword, with word 2).
+void hintExpected(std::string_view expected, const TokenCursor& cursor);
+
+// Hints, after a lookup of name that found no table, the tables there are.
+void hintNoTable(std::string_view name, const DBEngine& engine);
+
+// How a handler stops: writes message, hints what was expected at the
+// cursor, and hands back the tokens not read.
+TokenList stopWith(const char* message, TokenCursor& cursor, std::string_view expected);
 
 // The table name at the cursor, consumed. When the statement ends before it,
 // writes kNoTableName and returns nullopt.

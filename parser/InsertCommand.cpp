@@ -62,7 +62,7 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<Kept
                     DBEngine& engine) {
   for (const Attribute& column : table.columns()) {
     if (cursor.atEnd()) {
-      return stopWith(kTooFewValues, cursor);
+      return stopWith(kTooFewValues, cursor, "a value for each column, then \")\"");
     }
     std::string_view token = cursor.peek();
     if (std::string_view(column.typeText()) == "INTEGER") {
@@ -85,7 +85,7 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<Kept
   }
   if (!cursor.is(")")) {
     if (cursor.atEnd()) {
-      return stopWith(kTooFewValues, cursor);
+      return stopWith(kTooFewValues, cursor, "\")\" after the last value");
     }
     std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
     giveHint([&] {
@@ -118,7 +118,7 @@ TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine&
 TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   TokenCursor cursor(tokens);
   if (!cursor.take(kIntoWord)) {
-    return stopWith(kSyntaxError1, cursor);
+    return stopWith(kSyntaxError1, cursor, "INTO after INSERT");
   }
   std::optional<PRelation> name = readTableName(cursor);
   if (!name) {
@@ -127,9 +127,10 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   const Relation* table = engine.findTable(name->getName());
   if (table == nullptr) {
     std::cout << kNoSuchRelation;
+    hintNoTable(name->getName(), engine);
   }
   if (!cursor.is(kValuesWord) || cursor.peek(1) != kFromWord) {
-    return stopWith(kSyntaxError2, cursor);
+    return stopWith(kSyntaxError2, cursor, "VALUES FROM after the table name");
   }
   cursor.skip();
   cursor.skip();
@@ -148,5 +149,6 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
     return cursor.rest();
   }
   std::cout << kSyntaxError3 << kSyntaxError2;
+  hintExpected("\"(\" or RELATION after VALUES FROM", cursor);
   return cursor.rest();
 }

@@ -98,6 +98,7 @@ bool parse(std::string_view line, DBEngine& engine) {
     // A statement that asks for more memory than there is (a huge cross
     // product, say) fails alone; tables it was building are dropped.
     std::cout << kOutOfMemory;
+    giveHintOfPlace();
   }
   return true;
 }
@@ -108,6 +109,15 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
   }
   if (tokens.back() != ";") {
     std::cout << kMissingSemicolon;
+    if (tokens.back().ends_with(';')) {
+      giveHint([&tokens] {
+        const std::string_view last = tokens.back();
+        return "\";\" must stand apart, as in " + std::string(last.substr(0, last.size() - 1)) +
+               " ;";
+      });
+    } else {
+      giveHintOfPlace();
+    }
     return tokens;
   }
   for (const Command& command : kCommands) {

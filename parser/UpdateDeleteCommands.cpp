@@ -16,7 +16,7 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
     return cursor.rest();
   }
   if (!cursor.take(kSetWord)) {
-    return stopWith(kSyntaxError1, cursor);
+    return stopWith(kSyntaxError1, cursor, "SET after the table name");
   }
   if (!cursor.take("(")) {
     return cursor.rest();
@@ -25,24 +25,25 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
   std::vector<std::string> values;
   while (!cursor.is(")")) {
     if (cursor.atStatementEnd()) {
-      return stopWith(kSetListOpen, cursor);
+      return stopWith(kSetListOpen, cursor, "\")\" to close the SET list");
     }
     PAttribute column;
     column.setPAttributeName(std::string(cursor.next()));
     columns.push_back(column);
     if (cursor.atStatementEnd()) {
-      return stopWith(kSetListOpen, cursor);
+      return stopWith(kSetListOpen, cursor, "\")\" to close the SET list");
     }
     if (cursor.take("=")) {
       if (cursor.is(")")) {
-        return stopWith(kNoAssignedValue, cursor);
+        return stopWith(kNoAssignedValue, cursor, "a value after \"=\"");
       }
       if (cursor.atStatementEnd()) {
-        return stopWith(kSetListOpen, cursor);
+        return stopWith(kSetListOpen, cursor, "\")\" to close the SET list");
       }
       values.emplace_back(cursor.next());
     } else {
       std::cout << kSyntaxError2;
+      hintExpected("\"=\" after the column name", cursor);
     }
     cursor.take(",");
   }
@@ -52,7 +53,7 @@ TokenList updateCMD(TokenList tokens, DBEngine&) {
 TokenList deleteCMD(TokenList tokens, DBEngine&) {
   TokenCursor cursor(tokens);
   if (!cursor.take(kFromWord)) {
-    return stopWith(kSyntaxError, cursor);
+    return stopWith(kSyntaxError, cursor, "FROM after DELETE");
   }
   PRelation table{std::string(cursor.peek())};
   return cursor.rest();

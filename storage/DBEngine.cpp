@@ -3,6 +3,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "storage/Hints.h"
 #include "storage/Messages.h"
 #include "storage/TextArena.h"
 
@@ -86,6 +87,7 @@ Relation& DBEngine::getTableFromName(const std::string& name) {
     return const_cast<Relation&>(*table);
   }
   std::cout << kNoSuchRelation;
+  giveHint([&] { return noTableHint(name, tableNames()); });
   if (!relations.empty()) {
     return relations.front().table;
   }

@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "storage/Relation.h"
 
 // Hints: at a terminal, after a message, one more line saying concretely what
 // was wrong. The place that knows the context (a handler, a lookup) gives it
@@ -22,3 +25,17 @@ void giveHint(Make&& make) {
     hintWriter(hint);
   }
 }
+
+// After a message with nothing more to say: inside a replay the writer still
+// names the line the message came from.
+inline void giveHintOfPlace() {
+  giveHint([] { return std::string(); });
+}
+
+// The hint after a lookup that found no table named name: the names of the
+// tables there are, as many as fit on a screen.
+std::string noTableHint(std::string_view name, const std::vector<std::string>& tableNames);
+
+// The hint after a union or difference of tables whose column names differ:
+// both lists of names.
+std::string columnListsHint(const Relation& first, const Relation& second);

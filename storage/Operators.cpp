@@ -13,6 +13,7 @@
 
 #include "storage/Condition.h"
 #include "storage/DBEngine.h"
+#include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/Messages.h"
 #include "storage/RowSet.h"
@@ -38,6 +39,7 @@ bool isSmall(int32_t firstRows, int32_t secondRows) {
 Relation DBEngine::setUnion(const Relation& first, const Relation& second) const {
   if (!first.hasSameAttributeNames(second)) {
     std::cout << kUnionIncompatible;
+    giveHint([&] { return columnListsHint(first, second); });
     return first;
   }
   const int32_t firstRows = first.rowCount();
@@ -69,6 +71,7 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
 Relation DBEngine::setDiff(const Relation& first, const Relation& second) const {
   if (!first.hasSameAttributeNames(second)) {
     std::cout << kDiffIncompatible;
+    giveHint([&] { return columnListsHint(first, second); });
     return first;
   }
   Relation result = first.emptyCopy("TEMP");
@@ -97,6 +100,7 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
   const int64_t m = second.rowCount();
   if (n * m > std::numeric_limits<int32_t>::max()) {
     std::cout << kCrossTooLarge;
+    giveHintOfPlace();
     return Relation("TEMP");
   }
   std::vector<Attribute> columns;
@@ -151,10 +155,12 @@ void DBEngine::rename(Relation& table, std::vector<std::string> oldNames,
                       std::vector<std::string> newNames) const {
   if (oldNames.size() != newNames.size()) {
     std::cout << kRenameCountsDiffer;
+    giveHintOfPlace();
     return;
   }
   if (oldNames != table.getAttributeNames()) {
     std::cout << kRenameNamesDiffer;
+    giveHintOfPlace();
     return;
   }
   // Each step renames the first column that bears the old name at that

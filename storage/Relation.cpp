@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/Messages.h"
 #include "storage/TextArena.h"
@@ -58,6 +59,7 @@ const Attribute* Relation::getAttributeByName(const std::string& name) const {
     }
   }
   std::cout << kNoSuchAttribute;
+  giveHintOfPlace();
   return nullptr;
 }
 
@@ -97,6 +99,7 @@ void Relation::insertTuple(const std::vector<std::string>& values) {
 void Relation::insertKeptTuple(const std::vector<KeptText>& values) {
   if (values.size() != static_cast<size_t>(size)) {
     std::cout << kInsertSizesDiffer;
+    giveHintOfPlace();
     return;
   }
   // Room first, so running out of memory cannot leave a row half added.
@@ -111,10 +114,12 @@ void Relation::insertKeptTuple(const std::vector<KeptText>& values) {
 void Relation::insertFromRelation(Relation other) {
   if (other.size != size) {
     std::cout << kInsertSizesDiffer;
+    giveHintOfPlace();
     return;
   }
   if (!hasSameAttributeNames(other)) {
     std::cout << kInsertAttributesDiffer;
+    giveHintOfPlace();
     return;
   }
   for (int32_t i = 0; i < size; ++i) {
@@ -133,6 +138,7 @@ void Relation::removeTuple(int32_t row) {
   }
   if (!valid || attributes.empty()) {
     std::cout << kDeleteOutOfBounds;
+    giveHintOfPlace();
     return;
   }
   for (Attribute& column : attributes) {
@@ -143,6 +149,7 @@ void Relation::removeTuple(int32_t row) {
 void Relation::removeFromTuple(int32_t column, int32_t row) {
   if (column < 0 || column >= size || row < 0 || row >= attributes[column].getSize()) {
     std::cout << kDeleteOutOfBounds;
+    giveHintOfPlace();
     return;
   }
   attributes[column].removeCell(row);

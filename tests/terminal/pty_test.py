@@ -598,14 +598,18 @@ def message_kept_above_prompt(shell):
     # A message that does not end its line, at widths where it ends within a
     # row, fills its last row exactly, and leaves one character on a row of
     # its own.
-    for columns in (80, len(NOT_FOUND), len(NOT_FOUND) - 1):
+    for run, columns in enumerate((80, len(NOT_FOUND), len(NOT_FOUND) - 1)):
         fcntl.ioctl(shell.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
         shell.send(b"x <- ( nothere * Food ) ;\r")
         shell.expect(LINE_TAKEN)
         screen = Screen(columns)
         screen.feed(shell.expect(NEXT_PROMPT) + shell.expect(b"\x1b[K"))
         wrapped = [NOT_FOUND[at:at + columns] for at in range(0, len(NOT_FOUND), columns)]
-        expected = ["Passing query to dbEngine."] + wrapped + [PROMPT.decode().rstrip()]
+        # The hint, on a row of its own below the message, comes first.
+        hint = "no table is named nothere; the tables are Food, MoarFood" + ", x" * (run > 0)
+        hint_rows = [hint[at:at + columns] for at in range(0, len(hint), columns)]
+        expected = (["Passing query to dbEngine."] + wrapped + hint_rows
+                    + [PROMPT.decode().rstrip()])
         assert screen.text() == expected, (columns, screen.text())
 
 
