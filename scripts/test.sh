@@ -96,4 +96,5 @@ else
   not_run "tests under sanitizers" "the build failed"
 fi
 stage "fuzz the statement path (120 s, fixed seed)" scripts/fuzz.sh --seconds 120
+stage "fuzz the line editor's keys (60 s, fixed seed)" python3 tests/terminal/key_fuzz.py build/dbms --seconds 60
 finish

@@ -5,20 +5,28 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 #include "storage/Interrupt.h"
 
 namespace {
 
-// Once the run is asked to stop, a descriptor that takes nothing for this
-// long (a terminal stopped by Ctrl-S, a stalled link) is given up on, so
-// that the run can end.
+// Once a signal ends the run, a descriptor that takes nothing for this long
+// (a terminal stopped by Ctrl-S, a stalled link) is given up on, so that the
+// run can end.
 constexpr int kStalledMs = 500;
-// And then bytes go in small writes, so that none blocks for long once the
-// descriptor has said it takes more.
-constexpr size_t kStoppingWrite = 256;
+// And then bytes go in writes no larger than the room poll(2) promises, so
+// that none blocks with the signal already taken: a pipe with room has room
+// for a page, a terminal for a byte.
+constexpr size_t kPipeRoom = 4096;
 
-// The descriptor given up on: while the run stops, it is not waited for again.
+// Ctrl-C at a terminal only stops a statement, and then the output goes on.
+bool runEnding() {
+  const int signal = pendingSignal;
+  return signal != 0 && signal != SIGINT;
+}
+
+// The descriptor given up on: while the run ends, it is not waited for again.
 int stalledDescriptor = -1;
 
 // Waits until fd takes more bytes, at most limitMs (-1: for as long as it
@@ -45,12 +53,12 @@ bool waitUntilWritable(int fd, int limitMs) {
 IoStatus writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     size_t size = bytes.size();
-    if (interruptRequested()) {
+    if (runEnding()) {
       if (fd == stalledDescriptor || !waitUntilWritable(fd, kStalledMs)) {
         stalledDescriptor = fd;
         return IoStatus::systemFailure(IoStatus::Step::kWrite, ETIMEDOUT);
       }
-      size = std::min(size, kStoppingWrite);
+      size = std::min<size_t>(size, ::isatty(fd) ? 1 : kPipeRoom);
     }
     ssize_t written = ::write(fd, bytes.data(), size);
     if (written > 0) {

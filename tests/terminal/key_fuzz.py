@@ -1,0 +1,310 @@
+#!/usr/bin/env python3
+"""Random keys at the line editor: text in many scripts and stray bytes,
+editing keys, escape sequences cut anywhere, pastes, Ctrl-C and resizes, for
+a bounded time from a fixed seed. Checks that the shell keeps answering,
+that every drawing of the line fits the window it lands in, and that the
+terminal's settings come back at the end.
+
+The screen is modelled as far as the editor uses it: CR, LF, erase to the
+end of the row, cursor right, clear, the automatic margins on and off, and
+printable text as wide as the C library's wcwidth under C.UTF-8 says.
+
+    key_fuzz.py BINARY [--seconds N] [--seed N]
+"""
+
+import argparse
+import ctypes
+import fcntl
+import os
+import random
+import re
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+from pty_test import CTRL_C, NEXT_PROMPT, SHOW_FOOD, Shell
+
+LC_CTYPE_MASK = 1
+# A drawing read this soon after a resize may have been made for the width
+# before it: the race the margins turned off make harmless.
+RESIZE_RACE = 0.3
+
+
+def library_width():
+    """wcwidth under a C.UTF-8 locale of its own, as the shell uses it."""
+    libc = ctypes.CDLL(None)
+    libc.newlocale.restype = ctypes.c_void_p
+    libc.newlocale.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p]
+    libc.uselocale.restype = ctypes.c_void_p
+    libc.uselocale.argtypes = [ctypes.c_void_p]
+    libc.wcwidth.argtypes = [ctypes.c_uint32]
+    locale = libc.newlocale(LC_CTYPE_MASK, b"C.UTF-8", None)
+    if not locale:
+        raise SystemExit("no C.UTF-8 locale")
+    libc.uselocale(locale)
+    return libc.wcwidth
+
+
+class Screen:
+    """The rows of a terminal and its cursor, as the editor's bytes leave
+    them. Counts the faults: a drawing cut at the window's edge, a cursor
+    moved past it."""
+
+    def __init__(self, columns, rows, width):
+        self.width = width
+        self.columns = columns
+        self.rows = [[] for _ in range(rows)]
+        self.row = 0
+        self.column = 0
+        self.wrap = True
+        self.pending_wrap = False
+        self.drawing = False
+        self.resized_at = 0.0
+        self.faults = []
+        self.text = b""
+
+    def resize(self, columns, rows):
+        self.columns = columns
+        self.rows = [r[:columns] for r in self.rows][-rows:]
+        while len(self.rows) < rows:
+            self.rows.append([])
+        self.row = min(self.row, rows - 1)
+        self.column = min(self.column, columns - 1)
+        self.pending_wrap = False
+        self.resized_at = time.monotonic()
+
+    def fault(self, what):
+        if time.monotonic() - self.resized_at > RESIZE_RACE:
+            self.faults.append(what)
+
+    def new_row(self):
+        self.row += 1
+        if self.row == len(self.rows):
+            self.rows.pop(0)
+            self.rows.append([])
+            self.row -= 1
+
+    def put(self, char):
+        columns = self.width(ord(char))
+        if columns < 0:
+            self.fault("unprintable %r drawn" % char)
+            columns = 1
+        if columns == 0:
+            return
+        if self.pending_wrap and self.wrap:
+            self.column = 0
+            self.new_row()
+        self.pending_wrap = False
+        if self.column + columns > self.columns:
+            if self.drawing:
+                self.fault("drawing cut at column %d of %d" % (self.column, self.columns))
+            if not self.wrap:
+                return
+            self.column = 0
+            self.new_row()
+        row = self.rows[self.row]
+        while len(row) < self.column + columns:
+            row.append(" ")
+        row[self.column] = char
+        self.column += columns
+        if self.column >= self.columns:
+            self.column = self.columns - 1
+            self.pending_wrap = True
+
+    def control(self, parameters, final):
+        if parameters == "?7" and final in "lh":
+            self.wrap = final == "h"
+            self.drawing = final == "l"
+        elif final == "K":
+            del self.rows[self.row][self.column:]
+        elif final == "C":
+            target = self.column + int(parameters or 1)
+            if target >= self.columns:
+                self.fault("cursor moved to column %d of %d" % (target, self.columns))
+            self.column = min(target, self.columns - 1)
+        elif final == "J" and parameters == "2":
+            self.rows = [[] for _ in self.rows]
+        elif final == "H":
+            self.row = self.column = 0
+        self.pending_wrap = False
+
+    def feed(self, data):
+        self.text += data
+        text = self.text.decode("utf-8", "replace")
+        # An incomplete sequence or character at the end waits for the rest.
+        keep = 0
+        tail = re.search(r"\x1b(\[[0-9;?]*)?$|\ufffd$", text)
+        if tail and self.text.endswith(tail.group(0).encode("utf-8", "replace")[:1]):
+            keep = len(tail.group(0))
+        if keep:
+            text, rest = text[:-keep], text[-keep:]
+            self.text = rest.encode("utf-8", "surrogateescape")
+        else:
+            self.text = b""
+        for match in re.finditer(r"\x1b\[([0-9;?]*)([@-~])|\x1b.?|.", text, re.S):
+            if match.group(2):
+                self.control(match.group(1), match.group(2))
+            elif match.group(0).startswith("\x1b"):
+                continue
+            elif match.group(0) == "\r":
+                self.column = 0
+                self.pending_wrap = False
+            elif match.group(0) == "\n":
+                self.new_row()
+                self.pending_wrap = False
+            elif match.group(0) == "\t":
+                self.column = min(self.column // 8 * 8 + 8, self.columns - 1)
+            elif match.group(0) >= " ":
+                self.put(match.group(0))
+
+
+TEXT = ["a", "b", "Food", " ", ";", "(", "*", "\t", "é", "日本", "\U0001F680", "⚡", "⭐",
+        "กั้", "क्षि", "\u1112\u1161\u11ab", "e\u0301", "\u200d", "\u0085"]
+STRAY = [b"\xff", b"\xc3", b"\xe6\x97", b"\xed\xa0\x80", b"\x7f"]
+KEYS = [b"\x1b[D", b"\x1b[C", b"\x1b[A", b"\x1b[B", b"\x1b[H", b"\x1b[F", b"\x1b[3~",
+        b"\x1bOD", b"\x1bOC", b"\x1b[1;5D", b"\x1b[1;5C", b"\x1bb", b"\x1bf", b"\x1bd",
+        b"\x1b\x7f", b"\x01", b"\x02", b"\x05", b"\x06", b"\x08", b"\x0b", b"\x0c", b"\x0e",
+        b"\x10", b"\x12", b"\x14", b"\x15", b"\x17", b"\x19", b"\x07", b"\x1b", b"\t",
+        b"\x7f", b"\x1b[5~", b"\x1b[15;2~"]
+SAFE_LINES = [b"SHOW Food ;", b"x <- Food ;", b"SHOW MoarFood ;", b"y <- Food + MoarFood ;"]
+
+
+class Fuzz:
+    def __init__(self, shell, screen, rng):
+        self.shell = shell
+        self.screen = screen
+        self.rng = rng
+        self.fed = 0
+        self.counts = {}
+
+    def pump(self, wait=0.0):
+        try:
+            self.shell.read_some(wait)
+        except EOFError:
+            raise AssertionError("the shell ended; its end: %r" % self.shell.output[-600:])
+        self.screen.feed(self.shell.output[self.fed:])
+        self.fed = len(self.shell.output)
+
+    def send(self, data):
+        self.shell.send(data)
+        self.pump()
+
+    def count(self, what):
+        self.counts[what] = self.counts.get(what, 0) + 1
+
+    def text(self):
+        pieces = []
+        for _ in range(self.rng.randint(1, 12)):
+            if self.rng.random() < 0.1:
+                pieces.append(self.rng.choice(STRAY))
+            else:
+                pieces.append(self.rng.choice(TEXT).encode())
+        if self.rng.random() < 0.03:
+            pieces.append(b"v" * self.rng.randint(100, 400))
+        return b"".join(pieces)
+
+    def step(self):
+        choice = self.rng.random()
+        if choice < 0.35:
+            self.count("text")
+            self.send(self.text())
+        elif choice < 0.7:
+            self.count("key")
+            self.send(self.rng.choice(KEYS))
+        elif choice < 0.8:
+            # An escape sequence cut anywhere, its rest after a pause.
+            self.count("cut sequence")
+            key = self.rng.choice([k for k in KEYS if len(k) > 2])
+            cut = self.rng.randint(1, len(key) - 1)
+            self.send(key[:cut])
+            time.sleep(self.rng.choice([0, 0.01, 0.03, 0.08]))
+            self.send(key[cut:])
+        elif choice < 0.86:
+            self.count("paste")
+            lines = [self.rng.choice(SAFE_LINES) for _ in range(self.rng.randint(0, 3))]
+            if lines:
+                self.clear_line()
+            body = b"".join(line + b"\r" for line in lines) + self.text()
+            if self.rng.random() < 0.5:
+                body = b"\x1b[200~" + body + b"\x1b[201~"
+            self.send(body)
+        elif choice < 0.92:
+            self.count("resize")
+            columns = self.rng.choice([1, 2, 5, 12, 21, 22, 25, 40, 80, 91, 132, 200])
+            rows = self.rng.randint(2, 50)
+            self.pump(0.01)
+            fcntl.ioctl(self.shell.fd, termios.TIOCSWINSZ,
+                        struct.pack("HHHH", rows, columns, 0, 0))
+            self.screen.resize(columns, rows)
+        elif choice < 0.96:
+            self.count("Ctrl-C")
+            self.send(CTRL_C)
+        else:
+            self.count("statement")
+            self.run_line(self.rng.choice(SAFE_LINES))
+
+    def clear_line(self):
+        """Ends a search and empties the line, whatever state the keys left."""
+        time.sleep(0.06)  # a lone Escape is taken by now
+        self.send(b"\x07\x05\x15")
+
+    def run_line(self, line):
+        self.clear_line()
+        self.send(line + b"\r")
+
+    def check_answers(self):
+        self.run_line(b"SHOW Food ;")
+        out = self.shell.expect(SHOW_FOOD, timeout=20)
+        self.shell.expect(NEXT_PROMPT, timeout=20)
+        self.pump()
+        return out
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--seed", type=int, default=19)
+    args = parser.parse_args()
+    binary = os.path.abspath(args.binary)
+    rng = random.Random(args.seed)
+    with tempfile.TemporaryDirectory(prefix="dbms-keys-") as work:
+        shell = Shell(binary, work)
+        screen = Screen(80, 24, library_width())
+        fuzz = Fuzz(shell, screen, rng)
+        fuzz.pump()
+        deadline = time.monotonic() + args.seconds
+        steps = 0
+        try:
+            while time.monotonic() < deadline:
+                fuzz.step()
+                steps += 1
+                if steps % 200 == 0:
+                    fuzz.check_answers()
+            fuzz.check_answers()
+            fuzz.run_line(b"EXIT ;")
+            status, same = shell.finish()
+            screen.feed(shell.output[fuzz.fed:])
+        except AssertionError as error:
+            print("FAIL after %d steps: %s" % (steps, error))
+            os.killpg(shell.pid, 9)
+            return 1
+    print("%d steps: %s" % (steps, ", ".join("%d %s" % (n, what)
+                                             for what, n in sorted(fuzz.counts.items()))))
+    failures = []
+    if status != 0:
+        failures.append("status %d" % status)
+    if not same:
+        failures.append("stty -g differs after the run")
+    failures += screen.faults[:20]
+    for failure in failures:
+        print("FAIL " + failure)
+    if not failures:
+        print("ok   the shell answered, every drawing fit its window, the terminal came back")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
