@@ -655,10 +655,11 @@ SHELL_OPTIONS = {
 }
 
 
-def main():
+def main(scenarios=SCENARIOS):
+    """Runs each (scenario, expected status) against the binary in argv[1]."""
     binary = os.path.abspath(sys.argv[1])
     failures = []
-    for scenario, expected_status in SCENARIOS:
+    for scenario, expected_status in scenarios:
         with tempfile.TemporaryDirectory(prefix="dbms-pty-") as work:
             shell = Shell(binary, work, **SHELL_OPTIONS.get(scenario, {}))
             try:
@@ -678,7 +679,7 @@ def main():
                 except OSError:
                     pass
     if failures:
-        print("%d of %d scenarios failed" % (len(failures), len(SCENARIOS)))
+        print("%d of %d scenarios failed" % (len(failures), len(scenarios)))
         return 1
     return 0
 
