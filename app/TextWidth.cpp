@@ -223,6 +223,16 @@ size_t displayWidth(std::string_view text, size_t from, size_t to) {
 void appendDrawn(std::string& drawn, std::string_view text, size_t from, size_t to) {
   const InUtf8 inUtf8;
   for (size_t at = from; at < to;) {
+    // Printable ASCII, most of any line, is drawn as it is, a run at a time.
+    size_t plain = at;
+    while (plain < to && text[plain] >= 0x20 && text[plain] < 0x7f) {
+      ++plain;
+    }
+    if (plain > at) {
+      drawn.append(text, at, plain - at);
+      at = plain;
+      continue;
+    }
     const size_t length = codePointLength(text, at);
     const int32_t value = codePointAt(text, at);
     if (value == kNotACodePoint || isControl(value)) {
