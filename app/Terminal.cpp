@@ -273,6 +273,10 @@ TerminalLines::Answer TerminalLines::ask(std::string_view notice) {
       suspendProcess();
     }
   }
+  // Keys that came with the answer were pressed before its outcome showed;
+  // and an Esc that answered must not join the next key typed into one
+  // sequence.
+  decoder = KeyDecoder();
   enterRunningMode();
   return answer;
 }
