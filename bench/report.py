@@ -5,6 +5,7 @@ import os
 import platform
 import subprocess
 
+import peers
 import suite
 from targets import fmt, ratio
 
@@ -198,8 +199,13 @@ def write_markdown(runs, targets_list, micro, command, elapsed, out, notes):
     ]
     lines += micro
     lines += ["```", "", "![time against N](results.png)", ""]
-    with open(os.path.join(out, "results.md"), "w") as f:
-        f.write("\n".join(lines))
+    path = os.path.join(out, "results.md")
+    kept = ""
+    if os.path.exists(path):
+        with open(path) as f:
+            kept = peers_block(f.read())
+    with open(path, "w") as f:
+        f.write("\n".join(lines + ([kept, ""] if kept else [])))
     return lines
 
 
@@ -220,3 +226,88 @@ def update_readme(lines, out):
     _, tail = rest.split(end, 1)
     with open(readme, "w") as f:
         f.write(head + begin + "\n" + block + end + tail)
+
+
+# The peers' section of results.md: written by a run with --sizes, kept by the
+# other runs.
+PEERS_BEGIN, PEERS_END = "<!-- peers -->", "<!-- end of peers -->"
+
+
+def peers_block(text):
+    if PEERS_BEGIN not in text or PEERS_END not in text:
+        return ""
+    _, rest = text.split(PEERS_BEGIN, 1)
+    return PEERS_BEGIN + rest.split(PEERS_END, 1)[0] + PEERS_END
+
+
+def peer_run_lines(measurement):
+    lines = [
+        "| workload | tool | median s | max/min | runs | cpu s | x dbms | peak MB | bytes/row"
+        " | check |",
+        "|---|---|---|---|---|---|---|---|---|---|",
+    ]
+    rows_loaded = {"load": 1, "load2": 2}.get(measurement.workload)
+    for r in measurement.tools:
+        med = peers.median(r.walls)
+        peak = max(r.peaks_kb) if r.peaks_kb else None
+        per_row = peak * 1024 / (rows_loaded * measurement.n) if peak and rows_loaded else None
+        lines.append("| %s | %s | %s | %s | %d | %s | %s | %s | %s | %s |" % (
+            measurement.workload, peers.tool_label(r.tool, measurement.workload), fmt(med),
+            fmt(max(r.walls) / min(r.walls), 2) if len(r.walls) > 1 else "–", len(r.walls),
+            fmt(peers.median(r.cpus)), fmt(peers.median(peers.round_ratios(measurement, r.tool)),
+                                           2),
+            fmt(peak and peak / 1024, 1), fmt(per_row, 0), r.check))
+    return lines
+
+
+def peer_lines(records, targets_list, command, elapsed):
+    lines = [
+        PEERS_BEGIN,
+        "## Beside the peers at large sizes",
+        "",
+        "Last written by `%s` on %s UTC, in %.0f s (each size keeps the rows of the run that"
+        " last measured it; its heading says when, on which commit and cores)." % (
+            command,
+            datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M"), elapsed),
+        "Every run pinned with taskset to two cores; rounds interleaved (each round runs every"
+        " tool once, the order turning from round to round); median s and max/min over the"
+        " timed runs; cpu is the median user+system time; x dbms is the median over the rounds"
+        " of this tool's time over the shell's in the same round; peak is the largest maximum"
+        " resident set size that wait4 reported over the runs (of the largest process of a"
+        " pipeline); bytes/row (loads) is that peak over the rows loaded, the kept log and"
+        " the input included. dbms and the limit read the shell's script; duckdb (two threads,"
+        " `@duckdb/node-api`), sqlite3 (`.import --csv`) and sort/comm read the same rows as"
+        " two CSV files. comm's time includes sorting both inputs. load2 (the two loads of"
+        " union and diff alone) is run once, for what union and diff add to the peak.",
+        "",
+        "### Targets at ten and thirty million rows",
+        "",
+    ]
+    lines += target_lines(targets_list)
+    for n in sorted({n for _, n in records}):
+        rows = [m for (w, k), m in records.items() if k == n]
+        rows.sort(key=lambda m: (peers.WORKLOADS + (peers.BASELINE,)).index(m.workload))
+        first = rows[0]
+        lines += ["", "### %s rows" % peers.size_name(n), "",
+                  "Measured %s UTC, commit %s, cores %s, load average %s (of %d cores)." % (
+                      first.when, first.commit, first.cpus, first.load_average,
+                      os.cpu_count() or 0), ""]
+        for m in rows:
+            body = peer_run_lines(m)
+            lines += body if m is first else body[2:]
+    lines.append(PEERS_END)
+    return lines
+
+
+def write_peers(records, targets_list, command, elapsed, out):
+    """Puts the peers' section into results.md, replacing the one there."""
+    path = os.path.join(out, "results.md")
+    text = ""
+    if os.path.exists(path):
+        with open(path) as f:
+            text = f.read()
+    block = "\n".join(peer_lines(records, targets_list, command, elapsed))
+    old = peers_block(text)
+    text = text.replace(old, block) if old else text.rstrip("\n") + "\n\n" + block + "\n"
+    with open(path, "w") as f:
+        f.write(text)

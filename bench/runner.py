@@ -34,6 +34,7 @@ sys.path.insert(0, HERE)
 import gen  # noqa: E402
 import groups  # noqa: E402
 import measure  # noqa: E402
+import peers  # noqa: E402
 import report  # noqa: E402
 import suite  # noqa: E402
 import targets  # noqa: E402
@@ -130,6 +131,12 @@ def parse_args():
     p.add_argument(
         "--reuse", action="store_true", help="keep the table of the last run; redo the pairs"
     )
+    p.add_argument("--sizes", help="comma-separated sizes (1M,10M,30M): run the shell beside"
+                   " the peers (peers.py) for load, union and diff instead of the table")
+    p.add_argument("--runs", type=int, default=peers.RUNS,
+                   help="timed rounds of the peers' run (default %(default)s)")
+    p.add_argument("--cpus", default=os.environ.get("DBMS_BENCH_CPUS"),
+                   help="the two cores the peers' run is pinned to (default: the idlest two)")
     p.add_argument("--limit-source", default=os.environ.get("DBMS_BENCH_LIMIT", DEFAULT_LIMIT),
                    help="the limit's source, compiled at run time (default %(default)s)")
     args = p.parse_args()
@@ -139,9 +146,41 @@ def parse_args():
     return args
 
 
+def run_peers(args, started):
+    """The shell beside the peers at the sizes asked for; the records merge
+    with those of earlier runs in BUILD/bench-peers, results.md gets their
+    section."""
+    names = args.only.split(",") if args.only else list(peers.WORKLOADS)
+    unknown = [w for w in names if w not in peers.WORKLOADS]
+    sizes = [peers.parse_size(s) for s in args.sizes.split(",")]
+    if unknown:
+        sys.stderr.write("the peers' run has no workload(s): %s\n" % ", ".join(unknown))
+        return 2
+    limit, why = toolbox.build_limit(args.limit_source, args.build)
+    if why:
+        sys.stderr.write(why + "\n")
+    setup = peers.Setup(os.path.join(args.build, "dbms"), limit,
+                        os.path.join(args.build, "peers"), args.cpus or peers.idle_cpus())
+    sys.stderr.write("peers: pinned to cores %s\n" % setup.cpus)
+    work = os.path.join(args.build, "bench-peers")
+    records = peers.measure_all(setup, work, sizes, [w for w in peers.WORKLOADS if w in names],
+                                args.runs, report.git_rev())
+    rows = targets.evaluate_peers(records)
+    words = "bash bench/run.sh --sizes " + args.sizes
+    if args.only:
+        words += " --only " + args.only
+    report.write_peers(records, rows, words, time.monotonic() - started, args.out)
+    for t in rows:
+        sys.stderr.write("%-66s %8s  %-6s %s  %s\n" % (
+            t.name, targets.fmt(t.figure, 2), t.limit, report.met_cell(t), t.detail))
+    return 0
+
+
 def main():
     args = parse_args()
     started = time.monotonic()
+    if args.sizes:
+        return run_peers(args, started)
     names = args.only.split(",") if args.only else suite.ORDER
     unknown = [w for w in names if w not in suite.BY_NAME]
     if unknown:

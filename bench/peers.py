@@ -1,0 +1,472 @@
+"""The side-by-side run at large sizes: the shell beside the limit and the
+peers that can be installed here, for load, union and diff.
+
+    bash bench/run.sh --sizes 1M,10M,30M [--only load,union,diff] [--runs 5]
+
+The peers:
+- duckdb: DuckDB through its npm package @duckdb/node-api, driven by
+  bench/duckdb_peer.cjs with two threads, loading the same rows from CSV files;
+- sqlite3: `.import --csv` of the same files into :memory:, then the same
+  CREATE TABLE ... AS SELECT ... UNION / EXCEPT;
+- sort: `LC_ALL=C sort -u` of the two CSV files (union), and `comm -23` of the
+  two files each sorted by `LC_ALL=C sort` in the same run (diff).
+
+Every run is pinned with taskset to the same two cores. For each workload and
+size every tool is checked once (the rows of its result counted), then timed
+in rounds: each round runs every tool once, in an order that turns from round
+to round, so that a busy spell of the shared machine falls on all of them.
+Peak memory is the maximum resident set size of the run as /usr/bin/time
+reports it from wait4 (the largest process of a pipeline). A tool whose first timed run takes longer
+than SLOW_RUN seconds gets no more runs than fit in SLOW_BUDGET.
+
+Inputs are generated once into WORK/inputs and reused by later runs; the
+records of each (workload, size) are kept in WORK/peers.json, replaced when
+that workload and size is measured again, so sizes can be run separately.
+"""
+
+import datetime
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+import time
+from dataclasses import asdict, dataclass, field
+from typing import List, Optional, Tuple
+
+import gen
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WORKLOADS = ("load", "union", "diff")
+# Timed, but only for the peak memory of the tables that union and diff load.
+BASELINE = "load2"
+TOOLS = ("dbms", "limit", "duckdb", "sqlite3", "sort")
+RUNS = 5
+SLOW_RUN = 30.0
+SLOW_BUDGET = 90.0
+# Longest single run before it is given up (a 30M-row union in sqlite3 takes minutes).
+RUN_TIMEOUT = 1800
+# A value of the name column as the shell shows it (the column's own name is
+# "name"): the check counts these rows.
+NAME_ROW = "name[0-9][0-9]*"
+TARGET_TABLE = {"load": "t", "load2": "b", "union": "u", "diff": "d"}
+
+
+def parse_size(text):
+    """'10M', '300k' or '2000' as a number of rows."""
+    text = text.strip()
+    scale = {"k": 1000, "K": 1000, "m": 1000000, "M": 1000000}.get(text[-1:], 1)
+    digits = text[:-1] if scale != 1 else text
+    if not digits.isdigit() or int(digits) <= 0:
+        raise ValueError("not a size: %r" % text)
+    return int(digits) * scale
+
+
+def size_name(n):
+    if n % 1000000 == 0:
+        return "%dM" % (n // 1000000)
+    if n % 1000 == 0:
+        return "%dk" % (n // 1000)
+    return str(n)
+
+
+# ----------------------------------------------------------------- inputs
+
+
+@dataclass(frozen=True)
+class Inputs:
+    """The files of one size, in the inputs directory."""
+
+    directory: str
+    n: int
+
+    def path(self, name):
+        return os.path.join(self.directory, name % self.n)
+
+    @property
+    def a_csv(self):
+        return self.path("a-%d.csv")
+
+    @property
+    def b_csv(self):
+        return self.path("b-%d.csv")
+
+    def script(self, workload):
+        return self.path(workload + "-%d.dbms")
+
+    def sql(self, workload, check):
+        return self.path(workload + ("-%d.check.sql" if check else "-%d.sql"))
+
+
+def write_atomically(path, write):
+    """Calls write(file) into a temporary file renamed to path when done, so
+    an interrupted generation is never mistaken for a finished one."""
+    if os.path.exists(path):
+        return
+    temporary = path + ".part"
+    with open(temporary, "w", encoding="ascii", newline="\n") as f:
+        write(f)
+    os.replace(temporary, path)
+
+
+def write_rows(f, fmt, table, ids, chunk=500000):
+    for start in range(ids.start, ids.stop, chunk):
+        stop = min(start + chunk, ids.stop)
+        f.write("".join(fmt.format(t=table, i=i) for i in range(start, stop)))
+
+
+def write_load(f, table, ids):
+    f.write(gen.CREATE_ONE.format(t=table) + "\n")
+    write_rows(f, gen.INSERT + "\n", table, ids)
+
+
+def sqlite_lines(workload, inputs):
+    def load(table, csv):
+        return [gen.SQL_CREATE.format(t=table), ".import --csv %s %s" % (csv, table)]
+    if workload == "load":
+        return load("t", inputs.a_csv)
+    lines = load("a", inputs.a_csv) + load("b", inputs.b_csv)
+    if workload == "union":
+        lines.append("CREATE TABLE u AS SELECT * FROM a UNION SELECT * FROM b;")
+    elif workload == "diff":
+        lines.append("CREATE TABLE d AS SELECT * FROM a EXCEPT SELECT * FROM b;")
+    return lines
+
+
+def generate(directory, n):
+    """Writes what is missing of the inputs of size n; returns them."""
+    os.makedirs(directory, exist_ok=True)
+    inputs = Inputs(directory, n)
+    a, b = gen.two_tables(n)
+    csv = "{i},name{i}\n"
+    write_atomically(inputs.a_csv, lambda f: write_rows(f, csv, "", a))
+    write_atomically(inputs.b_csv, lambda f: write_rows(f, csv, "", b))
+    write_atomically(inputs.script("load"), lambda f: write_load(f, "t", range(n)))
+
+    def load2(f):
+        write_load(f, "a", a)
+        write_load(f, "b", b)
+    write_atomically(inputs.script(BASELINE), load2)
+    for workload, statement in (("union", "u <- a + b ;"), ("diff", "d <- a - b ;")):
+        path = inputs.script(workload)
+        if not os.path.exists(path):
+            shutil.copyfile(inputs.script(BASELINE), path + ".part")
+            with open(path + ".part", "a", encoding="ascii") as f:
+                f.write(statement + "\n")
+            os.replace(path + ".part", path)
+    for workload in WORKLOADS:
+        lines = sqlite_lines(workload, inputs)
+        count = "SELECT count(*) FROM %s;" % TARGET_TABLE[workload]
+        write_atomically(inputs.sql(workload, False), lambda f: f.write("\n".join(lines) + "\n"))
+        write_atomically(inputs.sql(workload, True),
+                         lambda f: f.write("\n".join(lines + [count]) + "\n"))
+    return inputs
+
+
+def expected_rows(workload, n):
+    return {"load": n, "load2": n, "union": n + n // 2 + n % 2, "diff": n // 2}[workload]
+
+
+# ------------------------------------------------------------------ tools
+
+
+@dataclass(frozen=True)
+class Setup:
+    """Where the binaries and the DuckDB package are, and the pinned cores."""
+
+    dbms: str
+    limit: Optional[str]
+    duckdb_dir: str
+    cpus: str
+
+    def missing(self, tool):
+        """Why tool cannot run here, or ""."""
+        if tool == "limit" and not self.limit:
+            return "limit not built"
+        if tool == "duckdb" and not os.path.isdir(
+                os.path.join(self.duckdb_dir, "node_modules", "@duckdb", "node-api")):
+            return "@duckdb/node-api not installed in %s" % self.duckdb_dir
+        if tool == "duckdb" and not shutil.which("node"):
+            return "node not found"
+        return ""
+
+
+def applies(tool, workload):
+    if tool == "limit":
+        return workload == "load"
+    if tool == "sort":
+        return workload in ("union", "diff")
+    return True
+
+
+@dataclass(frozen=True)
+class Command:
+    argv: Tuple[str, ...]
+    stdin: Optional[str] = None
+
+
+def command(setup, tool, workload, inputs, check=False):
+    """How tool runs workload; a check run's standard output ends with the
+    number of rows of the result."""
+    if tool in ("dbms", "limit"):
+        binary = setup.dbms if tool == "dbms" else setup.limit
+        if not check:
+            return Command((binary,), inputs.script(workload))
+        # The script and a SHOW of the result through a pipe; the rows of its
+        # name column counted (no echoed line looks like a name).
+        pipeline = '{ cat "$1"; echo "SHOW $2 ;"; } | "$0" | LC_ALL=C grep -c -x "%s"' % NAME_ROW
+        return Command(("bash", "-c", pipeline, binary, inputs.script(workload),
+                        TARGET_TABLE[workload]))
+    if tool == "duckdb":
+        argv = ("node", os.path.join(HERE, "duckdb_peer.cjs"), setup.duckdb_dir, workload,
+                inputs.a_csv, inputs.b_csv)
+        return Command(argv + (("--check",) if check else ()))
+    if tool == "sqlite3":
+        return Command(("sqlite3", "-batch", ":memory:"), inputs.sql(workload, check))
+    if workload == "union":
+        text = 'sort -u "$0" "$1"'
+    else:
+        # Both inputs sorted in the same run; wait collects the sorts.
+        text = 'comm -23 <(sort "$0") <(sort "$1"); wait'
+    if check:
+        text = "{ %s; } | wc -l" % text
+    return Command(("bash", "-c", "export LC_ALL=C; " + text, inputs.a_csv, inputs.b_csv))
+
+
+def tool_label(tool, workload):
+    if tool == "sort":
+        return "comm -23" if workload == "diff" else "sort -u"
+    return tool
+
+
+# ------------------------------------------------------------------- runs
+
+
+@dataclass(frozen=True)
+class Ran:
+    wall: float
+    cpu: float
+    peak_kb: int
+    status: int
+    output: bytes = b""
+
+
+def pinned(setup, argv, report):
+    # /usr/bin/time forks the run from a small process: a child forked by
+    # this script would count its size at the fork in its peak.
+    return ["/usr/bin/time", "-f", "%M", "-o", report, "taskset", "-c", setup.cpus] + list(argv)
+
+
+def read_peak(report):
+    try:
+        with open(report) as f:
+            words = f.read().split()
+    except OSError:
+        return 0
+    return int(words[-1]) if words and words[-1].isdigit() else 0
+
+
+def run_once(setup, cmd, cwd, capture=False, timeout=RUN_TIMEOUT):
+    """One run pinned to the cores, with its wall and CPU time (from wait4)
+    and its peak resident memory; output to /dev/null unless captured."""
+    report = os.path.join(cwd, "peak.txt")
+    stdin = open(cmd.stdin, "rb") if cmd.stdin else subprocess.DEVNULL
+    out = subprocess.PIPE if capture else subprocess.DEVNULL
+    started = time.perf_counter()
+    try:
+        proc = subprocess.Popen(pinned(setup, cmd.argv, report), stdin=stdin, stdout=out,
+                                stderr=subprocess.DEVNULL, cwd=cwd, start_new_session=True)
+    finally:
+        if cmd.stdin:
+            stdin.close()
+    timer = threading.Timer(timeout, lambda: os.killpg(proc.pid, signal.SIGKILL))
+    timer.start()
+    output = proc.stdout.read() if capture else b""
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - started
+    timer.cancel()
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if capture:
+        proc.stdout.close()
+    return Ran(wall, usage.ru_utime + usage.ru_stime, read_peak(report), proc.returncode,
+               output)
+
+
+def check(setup, tool, workload, inputs, cwd):
+    """"ok", or why the tool's result is not the expected one."""
+    ran = run_once(setup, command(setup, tool, workload, inputs, check=True), cwd, capture=True)
+    lines = ran.output.split()
+    got = lines[-1].decode(errors="replace") if lines else "nothing"
+    want = expected_rows(workload, inputs.n)
+    if got == str(want) and (ran.status == 0 or tool in ("dbms", "limit")):
+        return "ok"
+    return "WRONG: %s rows, expected %d (exit %d)" % (got, want, ran.status)
+
+
+@dataclass
+class ToolRuns:
+    tool: str
+    check: str
+    walls: List[float] = field(default_factory=list)
+    cpus: List[float] = field(default_factory=list)
+    peaks_kb: List[int] = field(default_factory=list)
+    input_bytes: int = 0
+
+
+@dataclass
+class Measurement:
+    """Every tool on one workload and size, the rounds interleaved."""
+
+    workload: str
+    n: int
+    commit: str
+    when: str
+    cpus: str
+    load_average: str
+    tools: List[ToolRuns]
+
+    def by_tool(self):
+        return {t.tool: t for t in self.tools}
+
+
+def order_of(round_index, count):
+    start = round_index % count
+    order = [(start + k) % count for k in range(count)]
+    return order[::-1] if round_index % 2 else order
+
+
+def measure(setup, workload, inputs, cwd, runs, tools, commit):
+    results = []
+    for tool in tools:
+        if not applies(tool, workload):
+            continue
+        why = setup.missing(tool)
+        result = ToolRuns(tool, why or check(setup, tool, workload, inputs, cwd))
+        cmd = command(setup, tool, workload, inputs)
+        if cmd.stdin:
+            result.input_bytes = os.path.getsize(cmd.stdin)
+        results.append(result)
+        sys.stderr.write("peers %-6s %5s %-8s %s\n"
+                         % (workload, size_name(inputs.n), tool, result.check))
+    timed = [r for r in results if r.check == "ok"]
+    allowed = {r.tool: runs for r in timed}
+    for i in range(runs if timed else 0):
+        for k in order_of(i, len(timed)):
+            r = timed[k]
+            if len(r.walls) >= allowed[r.tool]:
+                continue
+            ran = run_once(setup, command(setup, r.tool, workload, inputs), cwd)
+            if ran.status != 0:
+                r.check = "exit %d in a timed run" % ran.status
+                allowed[r.tool] = 0
+                continue
+            r.walls.append(ran.wall)
+            r.cpus.append(ran.cpu)
+            r.peaks_kb.append(ran.peak_kb)
+            if len(r.walls) == 1 and ran.wall > SLOW_RUN:
+                allowed[r.tool] = max(1, min(runs, int(SLOW_BUDGET / ran.wall)))
+    sys.stderr.write("peers %-6s %5s  %s\n" % (workload, size_name(inputs.n), "  ".join(
+        "%s %.3fs" % (r.tool, sorted(r.walls)[len(r.walls) // 2]) for r in timed if r.walls)))
+    return Measurement(workload, inputs.n, commit,
+                       datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M"),
+                       setup.cpus, load_average(), results)
+
+
+def load_average():
+    try:
+        with open("/proc/loadavg") as f:
+            return " ".join(f.read().split()[:3])
+    except OSError:
+        return "?"
+
+
+def idle_cpus(count=2, seconds=1.0):
+    """The count cores that were idlest over a short look at /proc/stat."""
+    def sample():
+        times = {}
+        with open("/proc/stat") as f:
+            for line in f:
+                parts = line.split()
+                if parts[0].startswith("cpu") and parts[0] != "cpu":
+                    values = [int(x) for x in parts[1:]]
+                    times[int(parts[0][3:])] = (values[3] + values[4], sum(values))
+        return times
+    allowed = os.sched_getaffinity(0)
+    before = sample()
+    time.sleep(seconds)
+    after = sample()
+
+    def busy(cpu):
+        idle = after[cpu][0] - before[cpu][0]
+        total = after[cpu][1] - before[cpu][1]
+        return 1.0 - idle / total if total else 1.0
+    chosen = sorted((c for c in after if c in allowed and c in before), key=busy)[:count]
+    return ",".join(str(c) for c in sorted(chosen))
+
+
+# ---------------------------------------------------------------- records
+
+
+def records_path(work):
+    return os.path.join(work, "peers.json")
+
+
+def load_records(work):
+    """The measurements kept from earlier runs, by (workload, n)."""
+    try:
+        with open(records_path(work)) as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        return {}
+    out = {}
+    for m in data:
+        m["tools"] = [ToolRuns(**t) for t in m["tools"]]
+        measurement = Measurement(**m)
+        out[(measurement.workload, measurement.n)] = measurement
+    return out
+
+
+def save_records(work, records):
+    rank = WORKLOADS + (BASELINE,)
+    ordered = sorted(records.values(), key=lambda m: (m.n, rank.index(m.workload)))
+    with open(records_path(work), "w") as f:
+        json.dump([asdict(m) for m in ordered], f, indent=1)
+
+
+def measure_all(setup, work, sizes, workloads, runs, commit):
+    """Measures each workload at each size and merges the records into
+    WORK/peers.json; returns all records kept."""
+    records = load_records(work)
+    cwd = os.path.join(work, "runs")
+    os.makedirs(cwd, exist_ok=True)
+    for n in sizes:
+        sys.stderr.write("peers: inputs of %s rows\n" % size_name(n))
+        inputs = generate(os.path.join(work, "inputs"), n)
+        baseline_done = False
+        for workload in workloads:
+            records[(workload, n)] = measure(setup, workload, inputs, cwd, runs, TOOLS, commit)
+            if workload in ("union", "diff") and not baseline_done:
+                # One run of the shell on the two loads alone: what union and diff add.
+                records[(BASELINE, n)] = measure(setup, BASELINE, inputs, cwd, 1, ("dbms",),
+                                                 commit)
+                baseline_done = True
+            save_records(work, records)
+    return records
+
+
+def median(values):
+    values = sorted(values)
+    if not values:
+        return None
+    mid = len(values) // 2
+    return values[mid] if len(values) % 2 else (values[mid - 1] + values[mid]) / 2
+
+
+def round_ratios(measurement, tool, reference="dbms"):
+    """tool's time over reference's, round by round (the rounds both ran)."""
+    runs = measurement.by_tool()
+    if tool not in runs or reference not in runs:
+        return []
+    return [t / r for t, r in zip(runs[tool].walls, runs[reference].walls)]
