@@ -24,7 +24,7 @@ import tempfile
 import termios
 import time
 
-from pty_test import CTRL_C, NEXT_PROMPT, SHOW_FOOD, Shell
+from pty_test import CTRL_C, NEXT_PROMPT, PROMPT, SHOW_FOOD, Shell
 
 LC_CTYPE_MASK = 1
 # A drawing read this soon after a resize may have been made for the width
@@ -255,11 +255,20 @@ class Fuzz:
         self.send(line + b"\r")
 
     def check_answers(self):
+        """Runs a line and checks the new prompt's row: the prompt, or as
+        much of its end as the window leaves, and the cursor after it."""
         self.run_line(b"SHOW Food ;")
-        out = self.shell.expect(SHOW_FOOD, timeout=20)
+        self.shell.expect(SHOW_FOOD, timeout=20)
         self.shell.expect(NEXT_PROMPT, timeout=20)
+        # Lines pasted before may still run: the screen settles first.
+        settled = time.monotonic() + 20
+        while self.shell.read_some(0.3) and time.monotonic() < settled:
+            pass
         self.pump()
-        return out
+        row = "".join(self.screen.rows[self.screen.row])
+        if not PROMPT.decode().endswith(row) or self.screen.column != len(row):
+            self.screen.fault("the prompt's row is %r, the cursor in column %d"
+                              % (row, self.screen.column))
 
 
 def main():
