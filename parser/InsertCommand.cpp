@@ -60,6 +60,10 @@ std::string wrongValueHint(std::string_view token, const Attribute& column, cons
 // the row's values.
 TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<KeptText>& values,
                     DBEngine& engine) {
+  // An INTEGER column that took the list's ")" as its value: the row had a
+  // value too few.
+  const Attribute* tookClose = nullptr;
+  std::string_view lastValue;
   for (const Attribute& column : table.columns()) {
     if (cursor.atEnd()) {
       return stopWith(kTooFewValues, cursor, "a value for each column, then \")\"");
@@ -72,6 +76,9 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<Kept
         listTypesAndExit(table);
       }
       values.push_back(engine.commandLog().keptPart(token));
+      if (token == ")" && tookClose == nullptr) {
+        tookClose = &column;
+      }
     } else {
       if (!isQuoted(token)) {
         std::cout << kInsertedInteger;
@@ -80,6 +87,7 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<Kept
       }
       values.push_back(engine.commandLog().keptPart(unquote(token)));
     }
+    lastValue = token;
     cursor.skip();
     cursor.take(",");
   }
@@ -89,6 +97,13 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<Kept
     }
     std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
     giveHint([&] {
+      if (lastValue.size() > 1 && lastValue.back() == ')') {
+        return std::string(lastValue) + " is the last value glued to \")\": it must stand apart";
+      }
+      if (tookClose != nullptr) {
+        return "a value too few: \")\" was read as the value of column " + tookClose->nameText() +
+               " (" + tookClose->displayType() + ")";
+      }
       return table.nameText() + " has " + std::to_string(table.columns().size()) +
              " columns, and the row goes on with " + describeToken(cursor.peek()) +
              " where \")\" should close it";

@@ -65,6 +65,36 @@ def held_typo_mended(shell):
     assert b"show" not in saved and b"bogus" not in saved, saved
 
 
+# Each line that would end the run, and what its notice says is wrong.
+HELD_LINES = [
+    (b"exit ;", b"exit is not a command (commands are upper case: EXIT)"),
+    (b"names<- Food ;", b"names<- is not a command or query (\"<-\" must stand apart)"),
+    (b"names <- project ( Lunch Food ;", b"the column names after project ( have no \")\""),
+    (b'INSERT INTO pets VALUES FROM ( "Max" ) ;',
+     b"a value too few: \")\" was read as the value of column age (INTEGER)"),
+    (b'INSERT INTO pets VALUES FROM ( "Max" , 3 , 4 ) ;',
+     b"pets has 2 columns, and the row goes on with 4 where \")\" should close it"),
+    (b'INSERT INTO pets VALUES FROM ( "Max" , "3" ) ;',
+     b"\"3\" cannot go in column age (INTEGER): a number stands without quotes"),
+    (b'INSERT INTO pets VALUES FROM ( "Max" , 3) ;',
+     b"3) is the last value glued to \")\": it must stand apart"),
+    (b"INSERT INTO pets VALUES FROM ( Max, 3 ) ;",
+     b"Max, cannot go in column name (VARCHAR(20)): text stands in double quotes;"
+     b" \",\" and \")\" stand apart from the values"),
+]
+
+
+def held_notices(shell):
+    shell.send(b"CREATE TABLE pets ( name VARCHAR(20) , age INTEGER ) ;\r")
+    shell.expect(NEXT_PROMPT)
+    for line, reason in HELD_LINES:
+        shell.send(line + b"\r")
+        out = answer_after(shell, HELD, ESC)
+        assert reason + b": running this line ends the session" in out, (line, out)
+        shell.expect(line)
+        shell.send(b"\x15")
+
+
 def held_line_run_with_y(shell):
     shell.send(b"names <- project name ) Food ;\r")
     out = answer_after(shell, HELD, b"y")
@@ -172,6 +202,7 @@ def hints(shell):
 
 SCENARIOS = [
     (held_typo_mended, 0),
+    (held_notices, 0),
     (held_line_run_with_y, 1),
     (held_paste_sets_the_rest_aside, 0),
     (held_replayed_line_stopped_and_run, 1),

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "storage/Hints.h"
+
+namespace {
+
+struct NoTableCase {
+  std::string name;
+  std::vector<std::string> tables;
+  std::string hint;
+};
+
+// Tables may share a name; the list shows each name once, in catalog order.
+TEST(HintsTest, NoTableNamesTheTablesThereAre) {
+  const std::vector<NoTableCase> cases = {
+      {"pest", {"Food", "pets", "Food"}, "no table is named pest; the tables are Food, pets"},
+      {"pest", {}, "no table is named pest; there are no tables"},
+      {";", {"Food"}, "the statement ends where a table name should stand; the tables are Food"},
+  };
+  for (const NoTableCase& c : cases) {
+    EXPECT_EQ(noTableHint(c.name, c.tables), c.hint) << c.name;
+  }
+}
+
+// A catalog of thousands of tables gives a hint of about a screenful.
+TEST(HintsTest, NoTableListsAtMostAScreenful) {
+  std::vector<std::string> tables;
+  for (int i = 0; i < 5000; ++i) {
+    tables.push_back("table" + std::to_string(i));
+  }
+  const std::string hint = noTableHint("x", tables);
+  EXPECT_LT(hint.size(), 2000u);
+  EXPECT_NE(hint.find("table0, table1, "), std::string::npos);
+  EXPECT_NE(hint.find(" more"), std::string::npos);
+  EXPECT_EQ(hint.find("table4999"), std::string::npos);
+}
+
+TEST(HintsTest, ColumnListsOfBothTables) {
+  Relation first("a", {Attribute("x", "INTEGER", false), Attribute("y", "INTEGER", false)});
+  Relation second("b", {});
+  EXPECT_EQ(columnListsHint(first, second),
+            "the column names differ: a has x, y; b has no columns");
+}
+
+}  // namespace
