@@ -477,7 +477,11 @@ def sigterm_while_editing(shell):
     shell.send(b"SHOW Fo")
     shell.expect(b"SHOW Fo")
     shell.signal_shell(signal.SIGTERM)
-    return shell.finish()
+    ended = shell.finish()
+    # The host shell's prompt starts on a row of its own.
+    rest = shell.output[shell.output.rindex(b"SHOW Fo"):]
+    assert b"\n" in rest, rest
+    return ended
 
 
 def sighup_during_statement(shell):
