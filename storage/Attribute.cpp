@@ -23,16 +23,21 @@ void Attribute::addCell(std::string_view value) {
 }
 
 void Attribute::removeCell(int32_t position) {
-  values.erase(values.begin() + position);
+  values.erase(static_cast<size_t>(position));
   --size;
 }
 
 std::string Attribute::operator[](int32_t position) const {
-  return std::string(values[position]);
+  return std::string(cell(position));
 }
 
 std::vector<std::string> Attribute::getValues() const {
-  return std::vector<std::string>(values.begin(), values.end());
+  std::vector<std::string> copies;
+  copies.reserve(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    copies.emplace_back(values[i]);
+  }
+  return copies;
 }
 
 std::string Attribute::displayType() const {
@@ -50,7 +55,8 @@ void Attribute::display() const {
   constexpr size_t kBlockBytes = 16 * 1024;
   char block[kBlockBytes];
   size_t used = 0;
-  for (std::string_view value : values) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string_view value = values[i];
     if (interruptRequested()) {
       writeText(out, std::string_view(block, used));
       return;

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "storage/KeptText.h"
-#include "storage/LargeBlocks.h"
+#include "storage/TextList.h"
 
 // One column: a name, a declared type and length, a key flag and its values.
 // Every value is text whatever the declared type; `size` always equals the
 // number of values. Values are views of text in the text arena
-// (storage/TextArena.h), so copying a column copies views, never text.
+// (storage/TextArena.h), 8 bytes each (storage/TextList.h), so copying a
+// column copies views, never text.
 //
 // The get... accessors return copies; the short ones (cell, typeText,
 // nameText) borrow and are meant for the hot paths.
@@ -26,29 +27,31 @@ class Attribute {
   // Appends a copy of value, kept in the text arena, as the new last value.
   void addCell(std::string_view value);
   // Appends value without copying its text.
-  void addKeptCell(KeptText value) { addCellOf(value.view()); }
+  void addKeptCell(KeptText value) {
+    values.push(value.view());
+    ++size;
+  }
   // Removes the value at position; later values move up. position must exist.
   void removeCell(int32_t position);
   // The value at position, which must exist.
   std::string operator[](int32_t position) const;
-  std::string_view cell(int32_t position) const { return values[position]; }
+  std::string_view cell(int32_t position) const { return values[static_cast<size_t>(position)]; }
   std::vector<std::string> getValues() const;
   // Appends the value at position of from, which must exist, without
   // copying its text.
-  void addCellFrom(const Attribute& from, int32_t position) { addCellOf(from.values[position]); }
+  void addCellFrom(const Attribute& from, int32_t position) {
+    values.pushFrom(from.values, static_cast<size_t>(position));
+    ++size;
+  }
   // Appends every value of from, in order, without copying their text.
   void addKeptCellsOf(const Attribute& from) {
-    values.insert(values.end(), from.values.begin(), from.values.end());
+    values.appendAll(from.values);
     size = static_cast<int32_t>(values.size());
   }
   // Reserves room for count values in all.
   void reserveCells(size_t count) { values.reserve(count); }
   // Makes sure one more value fits without allocating, growing geometrically.
-  void reserveForOneMore() {
-    if (values.size() == values.capacity()) {
-      values.reserve(values.size() * 2 + 1);
-    }
-  }
+  void reserveForOneMore() { values.reserveForOneMore(); }
 
   std::string getName() const { return name; }
   void setName(std::string newName) { name = std::move(newName); }
@@ -70,13 +73,7 @@ class Attribute {
   void clearAllValues();
 
  private:
-  // value is kept text: a KeptText or a value of a column.
-  void addCellOf(std::string_view value) {
-    values.push_back(value);
-    ++size;
-  }
-
-  std::vector<std::string_view, LargeBlockAllocator<std::string_view>> values;
+  TextList values;
   std::string name;
   std::string type;
   bool key = false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "storage/KeptText.h"
-#include "storage/LargeBlocks.h"
+#include "storage/TextList.h"
 
 // Every input line of a run, in arrival order. The text of each entry is kept
 // in the text arena (storage/TextArena.h), so an entry never moves, is never
@@ -25,17 +25,9 @@ class CommandLog {
   size_t size() const { return entries.size(); }
   bool empty() const { return entries.empty(); }
   // Entry i, which must exist.
-  std::string_view operator[](size_t i) const;
+  std::string_view operator[](size_t i) const { return entries[i]; }
 
  private:
-  // An entry in 8 bytes, half a view, as a run keeps one per line: the
-  // address in the low 48 bits and the length in the high 16. An entry that
-  // does not fit has kOutsize as its length and the position of its view in
-  // `outsized` as its address.
-  static constexpr uint64_t kAddressBits = 48;
-  static constexpr uint64_t kAddressMask = (uint64_t{1} << kAddressBits) - 1;
-  static constexpr uint64_t kOutsize = 0xffff;
-
-  std::vector<uint64_t, LargeBlockAllocator<uint64_t>> entries;
-  std::vector<std::string_view> outsized;
+  // 8 bytes an entry, as a run keeps one per line.
+  TextList entries;
 };

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -60,6 +61,26 @@ uint64_t finish(uint64_t hash) {
   return hash ^ (hash >> 33);
 }
 
+// Whether two values are equal. Most are short, so they are compared in a
+// few fixed-size loads, as the hash reads them, instead of a call to memcmp.
+bool sameText(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) {
+    return false;
+  }
+  if (n == 0 || a.data() == b.data()) {
+    return true;
+  }
+  if (n < 8) {
+    return tailAt(a.data(), n) == tailAt(b.data(), n);
+  }
+  if (n <= 16) {
+    return load64(a.data()) == load64(b.data()) &&
+           load64(a.data() + n - 8) == load64(b.data() + n - 8);
+  }
+  return std::memcmp(a.data(), b.data(), n) == 0;
+}
+
 }  // namespace
 
 size_t rowHash(const Relation& table, int32_t row) {
@@ -74,7 +95,7 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
   const std::vector<Attribute>& left = a.columns();
   const std::vector<Attribute>& right = b.columns();
   for (size_t c = 0; c < left.size(); ++c) {
-    if (left[c].cell(i) != right[c].cell(j)) {
+    if (!sameText(left[c].cell(i), right[c].cell(j))) {
       return false;
     }
   }
@@ -87,7 +108,12 @@ RowSet::RowSet(const Relation& indexed, size_t rows) : table(indexed), capacityR
   while (capacity < rows * 2) {
     capacity *= 2;
   }
-  slots.assign(capacity, Slot{});
+  // calloc: the kernel's zero pages, not a pass that writes every slot.
+  slots.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
+  if (slots == nullptr) {
+    throw std::bad_alloc();
+  }
+  slotCount = capacity;
 }
 
 size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
@@ -95,9 +121,8 @@ size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
   size_t i = hash & mask();
   // Bounded by the table's size, so that even a full table, which the
   // capacity rule rules out, ends the probe instead of spinning for good.
-  for (size_t probes = 0; probes < slots.size(); ++probes) {
-    if (slots[i].row == kEmpty ||
-        (slots[i].tag == tag && rowsEqual(table, slots[i].row, other, row))) {
+  for (size_t probes = 0; probes < slotCount; ++probes) {
+    if (slots[i].empty() || (slots[i].tag == tag && rowsEqual(table, slots[i].row(), other, row))) {
       return i;
     }
     i = (i + 1) & mask();
@@ -107,13 +132,13 @@ size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
 
 bool RowSet::contains(const Relation& other, int32_t row, size_t hash) const {
   const size_t i = findSlot(other, row, hash);
-  return i != kNoSlot && slots[i].row != kEmpty;
+  return i != kNoSlot && !slots[i].empty();
 }
 
 void RowSet::fill(size_t slot, int32_t row, size_t hash) {
   assert(count < capacityRows && "a RowSet never grows: size it for every row it gets");
-  assert(2 * (count + 1) <= slots.size() && "at most half the slots in use");
-  slots[slot] = Slot{tagOf(hash), row};
+  assert(2 * (count + 1) <= slotCount && "at most half the slots in use");
+  slots[slot] = Slot{tagOf(hash), row + 1};
   ++count;
 }
 
@@ -123,7 +148,7 @@ bool RowSet::addIfAbsent(const Relation& other, int32_t row, size_t hash, int32_
     assert(false && "a RowSet never grows: size it for every row it gets");
     return true;  // absent all the same: the row is not lost, only not indexed
   }
-  if (slots[i].row != kEmpty) {
+  if (!slots[i].empty()) {
     return false;
   }
   fill(i, asRow, hash);

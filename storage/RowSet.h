@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "storage/Interrupt.h"
-#include "storage/LargeBlocks.h"
 #include "storage/Relation.h"
 
 // Operands of at most this many rows each are compared row by row by union
@@ -61,15 +62,20 @@ class RowSet {
   }
 
  private:
-  static constexpr int32_t kEmpty = -1;
   static constexpr size_t kNoSlot = SIZE_MAX;
+  // All zero when empty, so that a new table is untouched zero pages.
   struct Slot {
-    uint32_t tag = 0;  // the hash's high bits, to pass over most unequal rows
-    int32_t row = kEmpty;
+    uint32_t tag;      // the hash's high bits, to pass over most unequal rows
+    int32_t rowAfter;  // the row plus one; 0 in an empty slot
+    bool empty() const { return rowAfter == 0; }
+    int32_t row() const { return rowAfter - 1; }
+  };
+  struct Free {
+    void operator()(Slot* block) const { std::free(block); }
   };
 
   static uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
-  size_t mask() const { return slots.size() - 1; }
+  size_t mask() const { return slotCount - 1; }
   // The slot of the row equal to row `row` of other, or the empty slot that
   // ends its probe run; kNoSlot when the probe went round a full table.
   size_t findSlot(const Relation& other, int32_t row, size_t hash) const;
@@ -77,7 +83,8 @@ class RowSet {
   void fill(size_t slot, int32_t row, size_t hash);
 
   const Relation& table;
-  std::vector<Slot, LargeBlockAllocator<Slot>> slots;
+  std::unique_ptr<Slot[], Free> slots;
+  size_t slotCount = 0;
   size_t count = 0;
   [[maybe_unused]] size_t capacityRows;  // read by the assertion only
 };

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "storage/LargeBlocks.h"
-
 char* TextArena::allocate(size_t bytes) {
   if (bytes > chunkFree) {
     // A text longer than a quarter chunk gets a chunk of its own, so the
@@ -28,7 +26,6 @@ char* TextArena::allocate(size_t bytes) {
 char* TextArena::newChunk(size_t bytes) {
   char* chunk = chunks.emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get();
   reserved += bytes;
-  adviseHugePages(chunk, bytes);
   return chunk;
 }
 

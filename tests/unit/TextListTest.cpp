@@ -1,0 +1,95 @@
+#include "storage/TextList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/unit/TestSupport.h"
+
+namespace {
+
+using Views = std::vector<std::string_view>;
+
+Views viewsOf(const TextList& list) {
+  Views views;
+  for (size_t i = 0; i < list.size(); ++i) {
+    views.push_back(list[i]);
+  }
+  return views;
+}
+
+// Texts of every kind a handle must carry: empty, short, the longest that
+// fits in a handle, and ones too long for it, which go to the side list.
+const std::string kShort = "name17";
+const std::string kLongestPacked(0xfffe, 'p');
+const std::string kOutsized(0xffff, 'o');
+const std::string kHuge(1 << 20, 'h');
+
+TextList listOf(const Views& views) {
+  TextList list;
+  for (std::string_view view : views) {
+    list.push(view);
+  }
+  return list;
+}
+
+TEST(TextListTest, EveryKindOfTextComesBackAsTheSameView) {
+  const Views views = {kShort, "", kLongestPacked, kOutsized, kShort, kHuge, kShort};
+  const TextList list = listOf(views);
+  ASSERT_EQ(list.size(), views.size());
+  for (size_t i = 0; i < views.size(); ++i) {
+    EXPECT_EQ(list[i].data(), views[i].data()) << i << ": the view itself, no copy";
+    EXPECT_EQ(list[i].size(), views[i].size()) << i;
+  }
+}
+
+TEST(TextListTest, CopiesMovesAndAppendsCarryTheSideList) {
+  const Views first = {kShort, kOutsized};
+  const Views second = {kHuge, "", kShort};
+  TextList list = listOf(first);
+  const TextList other = listOf(second);
+
+  TextList copy = list;
+  list.appendAll(other);
+  EXPECT_EQ(viewsOf(list), (Views{kShort, kOutsized, kHuge, "", kShort}));
+  EXPECT_EQ(viewsOf(copy), first) << "a copy does not follow the original";
+
+  TextList picked;
+  for (size_t i : {4, 2, 1, 0}) {
+    picked.pushFrom(list, i);
+  }
+  EXPECT_EQ(viewsOf(picked), (Views{kShort, kHuge, kOutsized, kShort}));
+
+  TextList moved = std::move(picked);
+  EXPECT_EQ(viewsOf(moved), (Views{kShort, kHuge, kOutsized, kShort}));
+  copy = moved;
+  EXPECT_EQ(viewsOf(copy), viewsOf(moved));
+}
+
+TEST(TextListTest, GrowsEraseAndClear) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 100'000; ++i) {
+    texts.push_back(numbered("v", i));
+  }
+  TextList list;
+  for (const std::string& text : texts) {
+    list.push(text);
+  }
+  ASSERT_EQ(list.size(), texts.size());
+  for (size_t i = 0; i < texts.size(); i += 997) {
+    ASSERT_EQ(list[i], texts[i]);
+  }
+  list.erase(0);
+  list.erase(list.size() - 1);
+  EXPECT_EQ(list.size(), texts.size() - 2);
+  EXPECT_EQ(list[0], "v1");
+  EXPECT_EQ(list[list.size() - 1], texts[texts.size() - 2]);
+  list.clear();
+  EXPECT_TRUE(list.empty());
+  list.push(kOutsized);
+  EXPECT_EQ(viewsOf(list), (Views{kOutsized}));
+}
+
+}  // namespace
