@@ -83,6 +83,16 @@ void rememberFile(FileIdentity file, DBEngine& engine) {
   }
 }
 
+// Says that a statement that reads `allowed` words after its keyword has
+// more before its ";" (which it ignores).
+void reportExtraWords(const TokenList& tokens, size_t allowed) {
+  std::cout << kSyntaxError;
+  giveHint([&] {
+    return "expected the end of the statement as word " + std::to_string(allowed + 2) + ", found " +
+           std::string(tokens[allowed]);
+  });
+}
+
 // Whether SAVE may replace the file at path: always, unless the shell asks
 // first and the file holds lines no OPEN or SAVE of this run has seen, where
 // the user decides.
@@ -115,7 +125,7 @@ TokenList showCMD(TokenList tokens, DBEngine& engine) {
 
 TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 2) {
-    std::cout << kSyntaxError;
+    reportExtraWords(tokens, 1);
   }
   if (inDryRun()) {
     endDryRunBeforeWrite(engine);
@@ -143,7 +153,7 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
 
 TokenList openCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 2) {
-    std::cout << kSyntaxError;
+    reportExtraWords(tokens, 1);
   }
   const std::string path = databaseFilePath(tokens.front());
   std::string text;
@@ -175,7 +185,7 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
 
 TokenList closeCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 3) {
-    std::cout << kSyntaxError;
+    reportExtraWords(tokens, 2);
   }
   engine.deleteRelation(std::string(tokens.front()));
   return withoutFirst(std::move(tokens));

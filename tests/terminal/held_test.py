@@ -181,6 +181,8 @@ HINTS = [
      b"expected \"=\" after the column name as word 6, found Pizza"),
     (b"DELETE Food ;", b"Syntax error!",
      b"expected FROM after DELETE as word 2, found Food"),
+    (b"CLOSE gone too far ;", b"Syntax error!",
+     b"expected the end of the statement as word 4, found far"),
     (b"SHOW Food;", b"ERROR! missing semicolon",
      b"\";\" must stand apart, as in Food ;"),
     (b"u <- Food + MoarFood ;", b"returning the first relation.",
