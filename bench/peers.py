@@ -43,6 +43,8 @@ WORKLOADS = ("load", "union", "diff")
 # Timed, but only for the peak memory of the tables that union and diff load.
 BASELINE = "load2"
 TOOLS = ("dbms", "limit", "duckdb", "sqlite3", "sort")
+# Tools whose check run is the timed run with a count of the result at the end.
+COUNTED_AFTER = ("duckdb", "sqlite3")
 RUNS = 5
 SLOW_RUN = 30.0
 SLOW_BUDGET = 90.0
@@ -216,7 +218,8 @@ def command(setup, tool, workload, inputs, check=False):
             return Command((binary,), inputs.script(workload))
         # The script and a SHOW of the result through a pipe; the rows of its
         # name column counted (no echoed line looks like a name).
-        pipeline = '{ cat "$1"; echo "SHOW $2 ;"; } | "$0" | LC_ALL=C grep -c -x "%s"' % NAME_ROW
+        pipeline = ('set -o pipefail; { cat "$1"; echo "SHOW $2 ;"; } | "$0"'
+                    ' | LC_ALL=C grep -c -x "%s"' % NAME_ROW)
         return Command(("bash", "-c", pipeline, binary, inputs.script(workload),
                         TARGET_TABLE[workload]))
     if tool == "duckdb":
@@ -295,14 +298,14 @@ def run_once(setup, cmd, cwd, capture=False, timeout=RUN_TIMEOUT):
 
 
 def check(setup, tool, workload, inputs, cwd):
-    """"ok", or why the tool's result is not the expected one."""
+    """("ok" or why the tool's result is not the expected one, the run)."""
     ran = run_once(setup, command(setup, tool, workload, inputs, check=True), cwd, capture=True)
     lines = ran.output.split()
     got = lines[-1].decode(errors="replace") if lines else "nothing"
     want = expected_rows(workload, inputs.n)
-    if got == str(want) and (ran.status == 0 or tool in ("dbms", "limit")):
-        return "ok"
-    return "WRONG: %s rows, expected %d (exit %d)" % (got, want, ran.status)
+    if got == str(want) and ran.status == 0:
+        return "ok", ran
+    return "WRONG: %s rows, expected %d (exit %d)" % (got, want, ran.status), ran
 
 
 @dataclass
@@ -337,13 +340,29 @@ def order_of(round_index, count):
     return order[::-1] if round_index % 2 else order
 
 
+def record(result, ran):
+    result.walls.append(ran.wall)
+    result.cpus.append(ran.cpu)
+    result.peaks_kb.append(ran.peak_kb)
+
+
+def slow_runs(runs, first):
+    """How many timed runs a tool gets whose first run took first seconds."""
+    return runs if first <= SLOW_RUN else max(1, min(runs, int(SLOW_BUDGET / first)))
+
+
 def measure(setup, workload, inputs, cwd, runs, tools, commit):
     results = []
     for tool in tools:
         if not applies(tool, workload):
             continue
-        why = setup.missing(tool)
-        result = ToolRuns(tool, why or check(setup, tool, workload, inputs, cwd))
+        result = ToolRuns(tool, setup.missing(tool))
+        if not result.check:
+            result.check, ran = check(setup, tool, workload, inputs, cwd)
+            if result.check == "ok" and tool in COUNTED_AFTER and ran.wall > SLOW_RUN:
+                # The check differs from the timed run by a count of the result:
+                # a slow tool's check serves as its first timed run.
+                record(result, ran)
         cmd = command(setup, tool, workload, inputs)
         if cmd.stdin:
             result.input_bytes = os.path.getsize(cmd.stdin)
@@ -351,7 +370,7 @@ def measure(setup, workload, inputs, cwd, runs, tools, commit):
         sys.stderr.write("peers %-6s %5s %-8s %s\n"
                          % (workload, size_name(inputs.n), tool, result.check))
     timed = [r for r in results if r.check == "ok"]
-    allowed = {r.tool: runs for r in timed}
+    allowed = {r.tool: slow_runs(runs, r.walls[0]) if r.walls else runs for r in timed}
     for i in range(runs if timed else 0):
         for k in order_of(i, len(timed)):
             r = timed[k]
@@ -362,11 +381,9 @@ def measure(setup, workload, inputs, cwd, runs, tools, commit):
                 r.check = "exit %d in a timed run" % ran.status
                 allowed[r.tool] = 0
                 continue
-            r.walls.append(ran.wall)
-            r.cpus.append(ran.cpu)
-            r.peaks_kb.append(ran.peak_kb)
-            if len(r.walls) == 1 and ran.wall > SLOW_RUN:
-                allowed[r.tool] = max(1, min(runs, int(SLOW_BUDGET / ran.wall)))
+            record(r, ran)
+            if len(r.walls) == 1:
+                allowed[r.tool] = slow_runs(runs, ran.wall)
     sys.stderr.write("peers %-6s %5s  %s\n" % (workload, size_name(inputs.n), "  ".join(
         "%s %.3fs" % (r.tool, sorted(r.walls)[len(r.walls) // 2]) for r in timed if r.walls)))
     return Measurement(workload, inputs.n, commit,
@@ -435,7 +452,7 @@ def save_records(work, records):
         json.dump([asdict(m) for m in ordered], f, indent=1)
 
 
-def measure_all(setup, work, sizes, workloads, runs, commit):
+def measure_all(setup, work, sizes, workloads, runs, commit, tools=TOOLS):
     """Measures each workload at each size and merges the records into
     WORK/peers.json; returns all records kept."""
     records = load_records(work)
@@ -446,7 +463,7 @@ def measure_all(setup, work, sizes, workloads, runs, commit):
         inputs = generate(os.path.join(work, "inputs"), n)
         baseline_done = False
         for workload in workloads:
-            records[(workload, n)] = measure(setup, workload, inputs, cwd, runs, TOOLS, commit)
+            records[(workload, n)] = measure(setup, workload, inputs, cwd, runs, tools, commit)
             if workload in ("union", "diff") and not baseline_done:
                 # One run of the shell on the two loads alone: what union and diff add.
                 records[(BASELINE, n)] = measure(setup, BASELINE, inputs, cwd, 1, ("dbms",),

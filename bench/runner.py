@@ -135,6 +135,8 @@ def parse_args():
                    " the peers (peers.py) for load, union and diff instead of the table")
     p.add_argument("--runs", type=int, default=peers.RUNS,
                    help="timed rounds of the peers' run (default %(default)s)")
+    p.add_argument("--tools", default=",".join(peers.TOOLS),
+                   help="the tools of the peers' run (default %(default)s)")
     p.add_argument("--cpus", default=os.environ.get("DBMS_BENCH_CPUS"),
                    help="the two cores the peers' run is pinned to (default: the idlest two)")
     p.add_argument("--limit-source", default=os.environ.get("DBMS_BENCH_LIMIT", DEFAULT_LIMIT),
@@ -152,9 +154,11 @@ def run_peers(args, started):
     section."""
     names = args.only.split(",") if args.only else list(peers.WORKLOADS)
     unknown = [w for w in names if w not in peers.WORKLOADS]
+    tools = args.tools.split(",")
+    unknown += [t for t in tools if t not in peers.TOOLS]
     sizes = [peers.parse_size(s) for s in args.sizes.split(",")]
     if unknown:
-        sys.stderr.write("the peers' run has no workload(s): %s\n" % ", ".join(unknown))
+        sys.stderr.write("the peers' run has no workload or tool: %s\n" % ", ".join(unknown))
         return 2
     limit, why = toolbox.build_limit(args.limit_source, args.build)
     if why:
@@ -164,7 +168,7 @@ def run_peers(args, started):
     sys.stderr.write("peers: pinned to cores %s\n" % setup.cpus)
     work = os.path.join(args.build, "bench-peers")
     records = peers.measure_all(setup, work, sizes, [w for w in peers.WORKLOADS if w in names],
-                                args.runs, report.git_rev())
+                                args.runs, report.git_rev(), [t for t in peers.TOOLS if t in tools])
     rows = targets.evaluate_peers(records)
     words = "bash bench/run.sh --sizes " + args.sizes
     if args.only:
