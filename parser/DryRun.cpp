@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <exception>
 #include <iostream>
 
 #include "parser/Parser.h"
@@ -172,6 +173,9 @@ bool becomeCopy(int fd, DBEngine& engine) {
     std::signal(signal, SIG_DFL);
   }
   hintWriter = recordHint;
+  // The default handler aborts without restoring the terminal, which is the
+  // shell's to restore.
+  std::set_terminate(nullptr);
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   const bool quiet = null >= 0 && ::dup2(null, STDOUT_FILENO) == STDOUT_FILENO;
   if (null >= 0) {
