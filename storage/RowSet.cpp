@@ -103,9 +103,11 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
 }
 
 RowSet::RowSet(const Relation& indexed, size_t rows) : table(indexed), capacityRows(rows) {
-  // At most half the slots in use keeps the probe runs short.
+  // At most three quarters of the slots in use keeps the probe runs short
+  // (slots of a run share cache lines) and the table half the size that a
+  // half-full rule would make it.
   size_t capacity = 16;
-  while (capacity < rows * 2) {
+  while (capacity * 3 < rows * 4) {
     capacity *= 2;
   }
   // calloc: the kernel's zero pages, not a pass that writes every slot.
@@ -137,7 +139,7 @@ bool RowSet::contains(const Relation& other, int32_t row, size_t hash) const {
 
 void RowSet::fill(size_t slot, int32_t row, size_t hash) {
   assert(count < capacityRows && "a RowSet never grows: size it for every row it gets");
-  assert(2 * (count + 1) <= slotCount && "at most half the slots in use");
+  assert(4 * (count + 1) <= 3 * slotCount && "at most three quarters of the slots in use");
   slots[slot] = Slot{tagOf(hash), row + 1};
   ++count;
 }
