@@ -23,6 +23,7 @@ constexpr int kEscapeWaitMs = 50;
 
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 constexpr std::string_view kNewRow = "\r\n";
+constexpr char kCtrlC = '\x03';
 constexpr const char* kPastedLinesDropped = " pasted lines that had not run were dropped.\n";
 constexpr const char* kPastedLineDropped = " pasted line that had not run was dropped.\n";
 
@@ -64,6 +65,11 @@ TerminalLines::Wait TerminalLines::waitForInput() {
 TerminalLines::Wait TerminalLines::waitForRestOfSequence() {
   const timespec escapeWait{0, kEscapeWaitMs * 1000000L};
   return waitAtMost(&escapeWait);
+}
+
+TerminalLines::Wait TerminalLines::readWhatWaits() {
+  const timespec noWait{0, 0};
+  return waitAtMost(&noWait);
 }
 
 TerminalLines::Wait TerminalLines::waitAtMost(const timespec* limit) {
@@ -126,8 +132,19 @@ void TerminalLines::dropReadAhead() {
   }
 }
 
+// The lines of a paste run one after another, with the terminal in editing
+// mode only for a moment between them: a Ctrl-C typed then is a byte behind
+// the lines read ahead, and is looked for before the next of them runs.
+bool TerminalLines::interruptedReadAhead() {
+  if (!decoder.hasPending()) {
+    return false;
+  }
+  readWhatWaits();
+  return decoder.unread().find(kCtrlC) != std::string_view::npos;
+}
+
 bool TerminalLines::editLine(std::string& line) {
-  if (takeStatementInterrupted()) {
+  if (takeStatementInterrupted() || interruptedReadAhead()) {
     dropReadAhead();
   }
   std::cout.flush();

@@ -37,7 +37,12 @@ class TerminalLines : public LineSource {
   // As waitForInput, but gives up after the time the rest of an escape
   // sequence may take to come.
   Wait waitForRestOfSequence();
+  // Takes what the terminal holds now, without waiting.
+  Wait readWhatWaits();
   Wait waitAtMost(const timespec* limit);
+  // Whether a Ctrl-C was typed after lines read ahead (a pasted script) that
+  // have not run yet.
+  bool interruptedReadAhead();
   void draw();
   // Drops what was typed ahead, once the terminal has been quiet for a moment;
   // returns how many lines it held.

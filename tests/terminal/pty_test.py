@@ -423,6 +423,19 @@ def is_running(pid):
         return False
 
 
+def ctrl_c_after_pasted_lines(shell):
+    # Quick statements, and a Ctrl-C in the same read as them: a key behind
+    # the lines read ahead, seen between two of them (or a signal, should it
+    # come while one runs); either way the rest is dropped.
+    queries = b"".join(b"q%03d <- Food ;\r" % i for i in range(200))
+    shell.send(b"\x1b[200~" + queries + b"\x1b[201~" + CTRL_C)
+    out = shell.expect(b"pasted lines that had not run were dropped.")
+    shell.expect(NEXT_PROMPT)
+    assert out.count(b"Passing query") < 200, out.count(b"Passing query")
+    shell.send(b"SH\tFood ;\r")
+    assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
+
+
 def sigterm_at_a_stalled_terminal(shell):
     for line in [b"t2 <- Food * Food ;", b"t4 <- t2 * t2 ;", b"t8 <- t4 * t4 ;"]:
         shell.send(line + b"\r")
@@ -640,6 +653,7 @@ SCENARIOS = [
     (long_search_query, 0),
     (rocket_cursor, 0),
     (ctrl_c_in_pasted_script, 0),
+    (ctrl_c_after_pasted_lines, 0),
     (wide_characters, 0),
     (resize_redraws, 0),
     (ctrl_z_suspends, 0),
