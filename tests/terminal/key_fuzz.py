@@ -13,7 +13,6 @@ printable text as wide as the C library's wcwidth under C.UTF-8 says.
 """
 
 import argparse
-import ctypes
 import fcntl
 import os
 import random
@@ -24,27 +23,11 @@ import tempfile
 import termios
 import time
 
-from pty_test import CTRL_C, NEXT_PROMPT, PROMPT, SHOW_FOOD, Shell
+from pty_test import CTRL_C, NEXT_PROMPT, PROMPT, SHOW_FOOD, Shell, library_width
 
-LC_CTYPE_MASK = 1
 # A drawing read this soon after a resize may have been made for the width
 # before it: the race the margins turned off make harmless.
 RESIZE_RACE = 0.3
-
-
-def library_width():
-    """wcwidth under a C.UTF-8 locale of its own, as the shell uses it."""
-    libc = ctypes.CDLL(None)
-    libc.newlocale.restype = ctypes.c_void_p
-    libc.newlocale.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p]
-    libc.uselocale.restype = ctypes.c_void_p
-    libc.uselocale.argtypes = [ctypes.c_void_p]
-    libc.wcwidth.argtypes = [ctypes.c_uint32]
-    locale = libc.newlocale(LC_CTYPE_MASK, b"C.UTF-8", None)
-    if not locale:
-        raise SystemExit("no C.UTF-8 locale")
-    libc.uselocale(locale)
-    return libc.wcwidth
 
 
 class Screen:

@@ -9,6 +9,7 @@ each scenario also checks that the terminal's settings came back.
     pty_test.py BINARY
 """
 
+import ctypes
 import os
 import pty
 import re
@@ -36,6 +37,7 @@ LEFT = b"\x1b[D"
 CTRL_C = b"\x03"
 CTRL_D = b"\x04"
 TIMEOUT = 30
+LC_CTYPE_MASK = 1
 
 
 class Shell:
@@ -352,12 +354,29 @@ def drawings(output):
     return rows
 
 
+def library_width():
+    """wcwidth under a C.UTF-8 locale of its own, as the shell uses it."""
+    libc = ctypes.CDLL(None)
+    libc.newlocale.restype = ctypes.c_void_p
+    libc.newlocale.argtypes = [ctypes.c_int, ctypes.c_char_p, ctypes.c_void_p]
+    libc.uselocale.restype = ctypes.c_void_p
+    libc.uselocale.argtypes = [ctypes.c_void_p]
+    libc.wcwidth.argtypes = [ctypes.c_uint32]
+    locale = libc.newlocale(LC_CTYPE_MASK, b"C.UTF-8", None)
+    if not locale:
+        raise SystemExit("no C.UTF-8 locale")
+    libc.uselocale(locale)
+    return libc.wcwidth
+
+
 def assert_within(output, columns):
     """Every drawing fits a window of columns, the cursor included."""
+    width = library_width()
     found = drawings(output)
     assert found, output[-300:]
     for row, column in found:
-        assert len(row.decode()) < columns and column < columns, (row, column)
+        drawn = sum(max(width(ord(c)), 0) for c in row.decode())
+        assert drawn < columns and column < columns, (row, column)
 
 
 def resize(shell, columns):
@@ -381,6 +400,19 @@ def long_search_query(shell):
     assert_within(out, 80)
     shell.send(CTRL_C)
     shell.expect(PROMPT)
+
+
+def fifty_rockets(shell):
+    # Two columns each: the line scrolls sideways and stays on its row.
+    for _ in range(50):
+        shell.send("\U0001F680".encode())
+        time.sleep(0.005)
+    shell.send(CTRL_C)
+    out = shell.expect(b"^C\r")
+    assert_within(out, 80)
+    # 58 columns after the prompt's 21, the last one kept free: 29 rockets.
+    last = drawings(out)[-1]
+    assert last == (PROMPT + "\U0001F680".encode() * 29, 79), last
 
 
 def rocket_cursor(shell):
@@ -652,6 +684,7 @@ SCENARIOS = [
     (narrow_window, 0),
     (long_search_query, 0),
     (rocket_cursor, 0),
+    (fifty_rockets, 0),
     (ctrl_c_in_pasted_script, 0),
     (ctrl_c_after_pasted_lines, 0),
     (wide_characters, 0),
