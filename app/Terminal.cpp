@@ -24,6 +24,7 @@ constexpr int kEscapeWaitMs = 50;
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 constexpr std::string_view kNewRow = "\r\n";
 constexpr char kCtrlC = '\x03';
+// After the count of lines; both end their line.
 constexpr const char* kPastedLinesDropped = " pasted lines that had not run were dropped.\n";
 constexpr const char* kPastedLineDropped = " pasted line that had not run was dropped.\n";
 
