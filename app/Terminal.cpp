@@ -289,6 +289,7 @@ TerminalLines::Answer TerminalLines::ask(std::string_view notice) {
       answer = Answer::kNo;
     } else if (press.key == Key::Suspend) {
       suspendProcess();
+      write(shown);  // the question still waits: shown again on return
     }
   }
   // Keys that came with the answer were pressed before its outcome showed;

@@ -95,6 +95,18 @@ def held_notices(shell):
         shell.send(b"\x15")
 
 
+def held_line_suspended(shell):
+    # Ctrl-Z while the question waits; brought back by sh's fg, the question
+    # is shown again and still answers.
+    shell.send(b"bogus ;\r")
+    shell.expect(HELD)
+    shell.send(b"\x1a")
+    shell.expect(HELD)
+    shell.send(ESC)
+    shell.expect(b"bogus ;")
+    shell.send(b"\x15")
+
+
 def held_line_run_with_y(shell):
     shell.send(b"names <- project name ) Food ;\r")
     out = answer_after(shell, HELD, b"y")
@@ -205,6 +217,7 @@ def hints(shell):
 SCENARIOS = [
     (held_typo_mended, 0),
     (held_notices, 0),
+    (held_line_suspended, 0),
     (held_line_run_with_y, 1),
     (held_paste_sets_the_rest_aside, 0),
     (held_replayed_line_stopped_and_run, 1),
@@ -213,6 +226,8 @@ SCENARIOS = [
     (hints, 0),
 ]
 
+
+pty_test.SHELL_OPTIONS[held_line_suspended] = {"job_control": True}
 
 if __name__ == "__main__":
     sys.exit(pty_test.main(SCENARIOS))
