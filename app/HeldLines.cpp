@@ -35,8 +35,8 @@ struct Asking {
 };
 Asking asking;
 
-std::string placeOf(const ReplayedFile& file) {
-  return "line " + std::to_string(file.line) + " of " + file.name;
+std::string placeText(size_t line, const std::string& file) {
+  return "line " + std::to_string(line) + " of " + file;
 }
 
 // A hint on a row of its own, below a message that may not have ended its
@@ -49,7 +49,7 @@ void writeHint(std::string_view hint) {
   const ReplayStack& replays = asking.engine->runState().replays;
   if (!replays.empty()) {
     text += hint.empty() ? "from " : " (from ";
-    text += placeOf(replays.entries().back());
+    text += placeText(replays.entries().back().line, replays.entries().back().name);
     text += hint.empty() ? "" : ")";
   }
   text += kPlain;
@@ -63,8 +63,8 @@ std::string reasonOf(const Verdict& verdict) {
 
 ReplayStep pauseBeforeMistake(const Verdict& verdict) {
   const ReplayPlace& place = verdict.where.back();
-  const std::string notice = "line " + std::to_string(place.line) + " of " + place.file + ": " +
-                             reasonOf(verdict) + kReplayedLineCost;
+  const std::string notice =
+      placeText(place.line, place.file) + ": " + reasonOf(verdict) + kReplayedLineCost;
   return asking.terminal->ask(notice) == TerminalLines::Answer::kYes ? ReplayStep::kRun
                                                                      : ReplayStep::kStop;
 }
