@@ -104,12 +104,11 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
 
 RowSet::RowSet(const Relation& indexed, size_t rows) : table(indexed), capacityRows(rows) {
   // At most three quarters of the slots in use keeps the probe runs short
-  // (slots of a run share cache lines) and the table half the size that a
-  // half-full rule would make it.
-  size_t capacity = 16;
-  while (capacity * 3 < rows * 4) {
-    capacity *= 2;
-  }
+  // (slots of a run share cache lines). Any count serves, not only a power
+  // of two (see home), so the table is sized to the rows, not rounded up to
+  // twice as much.
+  const size_t capacity = 16 + rows + rows / 3;
+  assert(capacity <= UINT32_MAX && "home scales a 32-bit hash by the slot count");
   // calloc: the kernel's zero pages, not a pass that writes every slot.
   slots.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
   if (slots == nullptr) {
@@ -120,14 +119,14 @@ RowSet::RowSet(const Relation& indexed, size_t rows) : table(indexed), capacityR
 
 size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
   const uint32_t tag = tagOf(hash);
-  size_t i = hash & mask();
+  size_t i = home(hash);
   // Bounded by the table's size, so that even a full table, which the
   // capacity rule rules out, ends the probe instead of spinning for good.
   for (size_t probes = 0; probes < slotCount; ++probes) {
     if (slots[i].empty() || (slots[i].tag == tag && rowsEqual(table, slots[i].row(), other, row))) {
       return i;
     }
-    i = (i + 1) & mask();
+    i = i + 1 == slotCount ? 0 : i + 1;
   }
   return kNoSlot;
 }

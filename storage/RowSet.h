@@ -21,7 +21,8 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j);
 
 // A set of distinct rows of one table, held as row positions in an open
 // addressing table of 8-byte slots sized once, for the rows it is expected to
-// hold. The table may gain rows while indexed; it must outlive the set.
+// hold, and never more than three quarters full. The table may gain rows while indexed; it must
+// outlive the set.
 class RowSet {
  public:
   // A set for up to capacityRows rows of table.
@@ -53,7 +54,7 @@ class RowSet {
       const int32_t n = std::min(kBatch, total - start);
       for (int32_t k = 0; k < n; ++k) {
         hashes[k] = rowHash(rows, start + k);
-        __builtin_prefetch(&slots[hashes[k] & mask()]);
+        __builtin_prefetch(&slots[home(hashes[k])]);
       }
       for (int32_t k = 0; k < n; ++k) {
         visit(start + k, hashes[k]);
@@ -75,7 +76,11 @@ class RowSet {
   };
 
   static uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
-  size_t mask() const { return slotCount - 1; }
+  // The first slot of hash's probe run: its low 32 bits scaled to the slot
+  // count, so that they pick apart from the tag's high bits.
+  size_t home(size_t hash) const {
+    return (uint64_t{static_cast<uint32_t>(hash)} * slotCount) >> 32;
+  }
   // The slot of the row equal to row `row` of other, or the empty slot that
   // ends its probe run; kNoSlot when the probe went round a full table.
   size_t findSlot(const Relation& other, int32_t row, size_t hash) const;
