@@ -217,9 +217,11 @@ void KeyDecoder::feed(std::string_view bytes) {
     // The rest of a sequence that came too late is still that sequence, not
     // text: a terminal across a slow link can split one anywhere. A human
     // who presses Escape and then types '[' sends the '[' alone, which is no
-    // whole sequence and stays text.
+    // whole sequence and stays text. After a lone Escape, 'O' and a capital
+    // is how OPEN begins, far likelier typed than a split SS3 key.
     const std::string start = abandoned + std::string(bytes.substr(0, kLongestSequence));
-    if ((start[1] == '[' || start[1] == 'O') && escapeSpan(start).kind == Span::Kind::Whole) {
+    const bool mayContinue = start[1] == '[' || (start[1] == 'O' && abandoned.size() > 1);
+    if (mayContinue && escapeSpan(start).kind == Span::Kind::Whole) {
       pending = abandoned;
     }
   }

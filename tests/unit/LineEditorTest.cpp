@@ -174,6 +174,7 @@ const KeyCase kKeyCases[] = {
     {"an SS3 sequence split by a pause", {}, "ab\x1bO" PAUSE "D", "a|b"},
     {"Escape, then a bracket typed alone", {}, "ab\x1b" PAUSE "[", "ab[|"},
     {"Escape, then a letter", {}, "ab\x1b" PAUSE "x", "abx|"},
+    {"Escape, then OPEN typed", {}, "ab\x1b" PAUSE "OPEN", "abOPEN|"},
     {"a cut sequence then Enter", {}, "ab\x1b[1;" PAUSE "\r", "|", EditResult::Submitted, {"ab"}},
     {"the end of a paste split by a pause", {}, "\x1b[200~a\x1b[20" PAUSE "1~b" LEFT, "a|b"},
     {"an arrow on an empty line", {}, UP LEFT RIGHT DOWN "x", "x|"},
