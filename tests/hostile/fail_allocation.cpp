@@ -7,8 +7,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <string_view>
+
+#include "tests/FailingNew.h"
 
 namespace {
 
@@ -34,30 +34,6 @@ __attribute__((destructor)) void report() {
 
 }  // namespace
 
-void* operator new(size_t size) {
-  void* block = made++ == failing ? nullptr : std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) {
-    throw std::bad_alloc();
-  }
-  return block;
-}
-
-void* operator new[](size_t size) {
-  return operator new(size);
-}
-
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept {
-  std::free(block);
-}
-
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-
-void operator delete[](void* block, size_t) noexcept {
-  std::free(block);
+bool allocationFails(std::size_t) {
+  return made++ == failing;
 }

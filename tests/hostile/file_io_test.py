@@ -23,9 +23,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from hostile_test import (MAKE_M, PROMPT, QUERY, SKIPPED, V20, as_nobody,  # noqa: E402
-                          echo, is_sanitized, runnable_by_nobody, save_failed, table,
-                          why_not_as_nobody)
+from hostile_test import (MAKE_M, PROMPT, QUERY, V20, as_nobody, echo,  # noqa: E402
+                          is_sanitized, run_cases, save_failed, table, why_not_as_nobody)
 from shell_session import STARTUP, check_end, difference  # noqa: E402
 
 SAVE_DB = MAKE_M + b"SAVE db ;\n"
@@ -143,11 +142,11 @@ class Case:
                  umask=None, directory_mode=0o700):
         self.name, self.stdin, self.stdout = name, stdin, stdout
         self.before, self.after = before, after
-        self.nobody, self.root, self.umask = nobody, root, umask
+        self.as_nobody, self.root, self.umask = nobody, root, umask
         self.directory_mode = directory_mode
 
     def skip(self, binary):
-        if self.nobody:
+        if self.as_nobody:
             return why_not_as_nobody()
         if self.root and os.geteuid() != 0:
             return "not root: the files of another user cannot be set up"
@@ -157,7 +156,7 @@ class Case:
         with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
             make(work, self.before)
             os.chmod(work, self.directory_mode)
-            prefix = as_nobody() if self.nobody else []
+            prefix = as_nobody() if self.as_nobody else []
             done = subprocess.run(prefix + [binary], input=self.stdin, cwd=work,
                                   capture_output=True, timeout=60,
                                   preexec_fn=(lambda: os.umask(self.umask)) if self.umask else None)
@@ -172,8 +171,9 @@ class Probe:
     """A test that drives the shell itself: check(binary) returns the
     failures, skip(binary) why it cannot run here or None."""
 
-    def __init__(self, name, check, skip=lambda binary: None, nobody=False):
-        self.name, self.check, self.skip, self.nobody = name, check, skip, nobody
+    def __init__(self, name, check, skip=lambda binary: None):
+        self.name, self.check, self.skip = name, check, skip
+        self.as_nobody = False
 
 
 OLD = b"old\n"
@@ -358,38 +358,6 @@ def cases():
     return {case.name: case for case in probes + link_cases()}
 
 
-def main():
-    every = cases()
-    if sys.argv[1:] == ["--list"]:
-        print("\n".join(every))
-        return
-    binary, wanted = os.path.abspath(sys.argv[1]), sys.argv[2:] or list(every)
-    failed = skipped = 0
-    for name in wanted:
-        case = every[name]
-        reason = case.skip(binary)
-        if reason:
-            print(f"skip {name} ({reason})")
-            skipped += 1
-            continue
-        with tempfile.TemporaryDirectory(prefix="dbms-binary-") as scratch:
-            runner = runnable_by_nobody(binary, scratch) if case.nobody else binary
-            if runner is None:
-                print(f"skip {name} (the user nobody cannot run the binary)")
-                skipped += 1
-                continue
-            start = time.monotonic()
-            failures = case.check(runner)
-            took = time.monotonic() - start
-        if failures:
-            failed += 1
-            print(f"FAIL {name} ({took:.1f} s)")
-            for failure in failures:
-                print("  " + failure.replace("\n", "\n  "))
-        else:
-            print(f"ok   {name} ({took:.1f} s)")
-    sys.exit(1 if failed else SKIPPED if skipped == len(wanted) else 0)
-
-
 if __name__ == "__main__":
-    main()
+    every = cases()
+    run_cases(every, every.__getitem__)

@@ -121,6 +121,12 @@ class Case:
         self.fixtures = fixtures or {}
         self.files = files or {}  # every file that must be there afterwards
 
+    def skip(self, binary):
+        return why_skipped(binary, self)
+
+    def check(self, binary):
+        return run(binary, self)
+
 
 def long_line():
     name = b"t" * (10 << 20)
@@ -777,39 +783,43 @@ def why_skipped(binary, case):
     return None
 
 
-def main():
+def run_cases(names, build):
+    """The main of a runner of hostile cases, whose usage its docstring gives:
+    lists names, or builds each case asked for with build(name) and runs it.
+    A case has a name, as_nobody, skip(binary), why it cannot run here or None,
+    and check(binary), the failures. Exits 1 when a case failed, SKIPPED when
+    every case asked for was skipped."""
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
+        print("\n".join(names))
         return
-    binary, wanted = os.path.abspath(sys.argv[1]), sys.argv[2:] or list(CASES)
+    binary, wanted = os.path.abspath(sys.argv[1]), sys.argv[2:] or list(names)
     failed = skipped = 0
     for name in wanted:
-        case = CASES[name]()
+        case = build(name)
         assert case.name == name, f"the case entered as {name} calls itself {case.name}"
-        sweep = isinstance(case, Sweep)
-        reason = case.skip(binary) if sweep else why_skipped(binary, case)
+        reason = case.skip(binary)
         if reason:
-            print(f"skip {case.name} ({reason})")
+            print(f"skip {name} ({reason})")
             skipped += 1
             continue
         with tempfile.TemporaryDirectory(prefix="dbms-binary-") as scratch:
             runner = runnable_by_nobody(binary, scratch) if case.as_nobody else binary
             if runner is None:
-                print(f"skip {case.name} (the user nobody cannot run the binary)")
+                print(f"skip {name} (the user nobody cannot run the binary)")
                 skipped += 1
                 continue
             start = time.monotonic()
-            failures = case.check(runner) if sweep else run(runner, case)
+            failures = case.check(runner)
             took = time.monotonic() - start
         if failures:
             failed += 1
-            print(f"FAIL {case.name} ({took:.1f} s)")
+            print(f"FAIL {name} ({took:.1f} s)")
             for failure in failures:
                 print("  " + failure.replace("\n", "\n  "))
         else:
-            print(f"ok   {case.name} ({took:.1f} s)")
+            print(f"ok   {name} ({took:.1f} s)")
     sys.exit(1 if failed else SKIPPED if skipped == len(wanted) else 0)
 
 
 if __name__ == "__main__":
-    main()
+    run_cases(CASES, lambda name: CASES[name]())

@@ -1,6 +1,6 @@
 // What happens when an allocation fails on the way of a line: reading it,
 // logging it, reading or writing a database file. Large allocations are made
-// to fail on demand; this binary replaces the global operator new for that.
+// to fail on demand, through the operator new of tests/FailingNew.cpp.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,48 +18,20 @@
 #include "parser/Parser.h"
 #include "storage/AtomicFile.h"
 #include "storage/DBEngine.h"
+#include "tests/FailingNew.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
 size_t failFrom = SIZE_MAX;
 // When not negative, the allocations that succeed before one fails.
 long allocationsBeforeFailure = -1;
+}  // namespace
 
-bool nextAllocationFails(size_t size) {
+bool allocationFails(size_t size) {
   if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
     return true;
   }
   return size >= failFrom;
-}
-}  // namespace
-
-void* operator new(size_t size) {
-  void* block = nextAllocationFails(size) ? nullptr : std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) {
-    throw std::bad_alloc();
-  }
-  return block;
-}
-
-// The array forms too: under AddressSanitizer they do not call the others.
-void* operator new[](size_t size) {
-  return operator new(size);
-}
-
-void operator delete(void* block) noexcept {
-  std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept {
-  std::free(block);
-}
-
-void operator delete[](void* block) noexcept {
-  std::free(block);
-}
-
-void operator delete[](void* block, size_t) noexcept {
-  std::free(block);
 }
 
 namespace {
