@@ -23,7 +23,7 @@ import tempfile
 import termios
 import time
 
-from pty_test import CTRL_C, NEXT_PROMPT, PROMPT, SHOW_FOOD, Shell, library_width
+from pty_test import CTRL_C, NEXT_PROMPT, PROMPT, SHOW_FOOD, Shell, library_width, report
 
 # A drawing read this soon after a resize may have been made for the width
 # before it: the race the margins turned off make harmless.
@@ -291,11 +291,8 @@ def main():
     if not same:
         failures.append("stty -g differs after the run")
     failures += screen.faults[:20]
-    for failure in failures:
-        print("FAIL " + failure)
-    if not failures:
-        print("ok   the shell answered, every drawing fit its window, the terminal came back")
-    return 1 if failures else 0
+    return report(failures,
+                  "the shell answered, every drawing fit its window, the terminal came back")
 
 
 if __name__ == "__main__":

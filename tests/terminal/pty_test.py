@@ -285,6 +285,14 @@ def ctrl_c_at_prompt(shell):
     return status, same
 
 
+def make_t8(shell):
+    """Makes t8, Food crossed with itself three times: 6561 rows, far more
+    than the terminal takes while nothing reads it."""
+    for line in [b"t2 <- Food * Food ;", b"t4 <- t2 * t2 ;", b"t8 <- t4 * t4 ;"]:
+        shell.send(line + b"\r")
+        shell.expect(NEXT_PROMPT)
+
+
 def ctrl_c_during_open(shell):
     write_long_open(shell.work)
     shell.send(LONG_OPEN + b"\r")
@@ -299,9 +307,7 @@ def ctrl_c_during_open(shell):
 
 
 def ctrl_c_during_show(shell):
-    for line in [b"t2 <- Food * Food ;", b"t4 <- t2 * t2 ;", b"t8 <- t4 * t4 ;"]:
-        shell.send(line + b"\r")
-        shell.expect(NEXT_PROMPT)
+    make_t8(shell)
     shell.send(b"SHOW t8 ;\r")
     shell.expect(crlf(b"Command: SHOW\n"))
     # The shell waits on the full terminal while nothing is read from it.
@@ -428,9 +434,7 @@ def rocket_cursor(shell):
 
 
 def ctrl_c_in_pasted_script(shell):
-    for line in [b"t2 <- Food * Food ;", b"t4 <- t2 * t2 ;", b"t8 <- t4 * t4 ;"]:
-        shell.send(line + b"\r")
-        shell.expect(NEXT_PROMPT)
+    make_t8(shell)
     queries = b"".join(b"q%03d <- Food ;\r" % i for i in range(360))
     script = b"\x1b[200~SHOW t8 ;\r" + queries + b"\x1b[201~"
     assert len(script) > 5000
@@ -469,9 +473,7 @@ def ctrl_c_after_pasted_lines(shell):
 
 
 def sigterm_at_a_stalled_terminal(shell):
-    for line in [b"t2 <- Food * Food ;", b"t4 <- t2 * t2 ;", b"t8 <- t4 * t4 ;"]:
-        shell.send(line + b"\r")
-        shell.expect(NEXT_PROMPT)
+    make_t8(shell)
     shell.send(b"SHOW t8 ;\r")
     shell.expect(crlf(b"Command: SHOW\n"))
     # Nothing is read from here on: the terminal takes no more output.
@@ -704,6 +706,16 @@ SHELL_OPTIONS = {
     ctrl_z_suspends: {"job_control": True},
     typed_ahead_dropped: {"then": 'read -t 1 x; echo "[$x]"'},
 }
+
+
+def report(failures, success):
+    """Prints each failure, or the line of success when there is none; the
+    exit status of a run that found them."""
+    for failure in failures:
+        print("FAIL " + failure)
+    if not failures:
+        print("ok   " + success)
+    return 1 if failures else 0
 
 
 def main(scenarios=SCENARIOS):

@@ -18,6 +18,7 @@ import tempfile
 import time
 
 from long_open import LONG_OPEN, write_long_open
+from pty_test import report
 
 TEMP_PREFIX = ".dbms-save-"
 FINISHED = b"SHOW MoarFood ;\nx <- Food * MoarFood ;\nSHOW Food ;\n"
@@ -256,11 +257,7 @@ def main():
         problems += while_waiting(binary, signum, ignored)
     problems += cut_statements(binary)
     problems += during_save(binary)
-    for problem in problems:
-        print("FAIL " + problem)
-    if not problems:
-        print("ok   every signal ended the run by itself, output and files intact")
-    return 1 if problems else 0
+    return report(problems, "every signal ended the run by itself, output and files intact")
 
 
 if __name__ == "__main__":
