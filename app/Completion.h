@@ -27,7 +27,7 @@ struct CompletionSources {
 // the table names.
 CompletionSources completionSources(std::string_view before);
 
-// Whether one token can be name: not empty and without a blank or another
+// Whether one token can spell name: not empty and without a blank or another
 // character that separates tokens. A table whose name holds a blank cannot
 // be named in a statement, so it is not offered.
 bool isTokenSpellable(std::string_view name);

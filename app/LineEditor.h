@@ -45,6 +45,8 @@ class LineEditor {
   // pressed.
   explicit LineEditor(CompletionWords candidates) : words(std::move(candidates)) {}
 
+  // Applies one key press to the line, or to the search under way; says what
+  // the terminal side must do next.
   EditResult apply(const KeyPress& press);
 
   const std::string& text() const { return line; }

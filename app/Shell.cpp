@@ -31,28 +31,36 @@ namespace {
 constexpr const char* kPrompt = "Enter DBMS Commands: ";
 constexpr const char* kStartupOutOfMemory = "Failure: not enough memory to start the shell.\n";
 
-Attribute sampleColumn(const char* name, bool key, std::vector<std::string> values) {
-  Attribute column(name, "VARCHAR(20)", key);
+Attribute sampleColumn(const char* name, bool isKey, std::vector<std::string> values) {
+  Attribute column(name, "VARCHAR(20)", isKey);
   for (std::string& value : values) {
     column.addCell(std::move(value));
   }
   return column;
 }
 
+// The first column of each sample table, its key.
+Attribute keyColumn(const char* name, std::vector<std::string> values) {
+  return sampleColumn(name, true, std::move(values));
+}
+
+Attribute plainColumn(const char* name, std::vector<std::string> values) {
+  return sampleColumn(name, false, std::move(values));
+}
+
 }  // namespace
 
 void buildSampleDatabase(DBEngine& engine) {
-  engine.createTable("Food",
+  engine.createTable("Food", {
+                                 keyColumn("Breakfast", {"Pancakes", "Waffles", "Biscuits"}),
+                                 plainColumn("Lunch", {"Turkey Sandwich", "Caesar Salad", "Pizza"}),
+                                 plainColumn("Dinner", {"Steak", "Shrimp", "Ribs"}),
+                             });
+  engine.createTable("MoarFood",
                      {
-                         sampleColumn("Breakfast", true, {"Pancakes", "Waffles", "Biscuits"}),
-                         sampleColumn("Lunch", false, {"Turkey Sandwich", "Caesar Salad", "Pizza"}),
-                         sampleColumn("Dinner", false, {"Steak", "Shrimp", "Ribs"}),
+                         keyColumn("Dessert", {"Ice Cream Sundae", "Chocolate Bar"}),
+                         plainColumn("Midnight Snack", {"Hummus and Carrots", "Potato Chips"}),
                      });
-  engine.createTable(
-      "MoarFood", {
-                      sampleColumn("Dessert", true, {"Ice Cream Sundae", "Chocolate Bar"}),
-                      sampleColumn("Midnight Snack", false, {"Hummus and Carrots", "Potato Chips"}),
-                  });
 }
 
 namespace {

@@ -4,12 +4,12 @@
 #include <csignal>
 
 // The number of a signal that asks the running statement to stop: Ctrl-C at
-// a terminal, or a signal that ends the run. 0 when none has. Only signal
-// handlers set it and only the program entry clears it, by one rule of
-// theirs; long loops poll it a row at a time and stop early, so a statement
-// can be stopped without unwinding by force, and whatever it was building is
-// dropped, not stored. Atomic, so that a Ctrl-C can be taken back in one step
-// that no signal splits.
+// a terminal, or a signal that ends the run. 0 when none has. The signal
+// handlers set it and the shell's loop takes a Ctrl-C back, both by the one
+// rule of app/Signals.h; long loops poll it a row at a time and stop early,
+// so a statement can be stopped without unwinding by force, and whatever it
+// was building is dropped, not stored. Atomic, so that a Ctrl-C can be taken
+// back in one step that no signal splits.
 inline std::atomic<int> pendingSignal = 0;
 static_assert(std::atomic<int>::is_always_lock_free, "set in signal handlers");
 
