@@ -43,8 +43,13 @@ class Attribute {
     values.pushFrom(from.values, static_cast<size_t>(position));
     ++size;
   }
+  // Appends the value at position of from, which must exist, times times.
+  void addCellRepeated(const Attribute& from, int32_t position, size_t times) {
+    values.pushRepeated(from.values, static_cast<size_t>(position), times);
+    size = static_cast<int32_t>(values.size());
+  }
   // Appends every value of from, in order, without copying their text.
-  void addKeptCellsOf(const Attribute& from) {
+  void addCellsOf(const Attribute& from) {
     values.appendAll(from.values);
     size = static_cast<int32_t>(values.size());
   }

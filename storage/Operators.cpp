@@ -44,10 +44,12 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
   }
   const int32_t firstRows = first.rowCount();
   const int32_t secondRows = second.rowCount();
+  // The copy shares first's values (storage/TextList.h): the rows of second
+  // are appended after them, in place while first's blocks have room.
+  Relation result = first;
+  result.setTableName("TEMP");
   if (isSmall(firstRows, secondRows)) {
-    // A plain copy: deep nesting unions small tables a million times over.
-    Relation result = first;
-    result.setTableName("TEMP");
+    // Deep nesting unions small tables a million times over: no index.
     for (int32_t row = 0; row < secondRows; ++row) {
       if (!containsRow(result, second, row)) {
         result.appendRowFrom(second, row);
@@ -55,9 +57,6 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
     }
     return result;
   }
-  // Room for every row the union may reach: the rows of second are then
-  // appended without the columns moving.
-  Relation result = first.copyWithRoom("TEMP", static_cast<size_t>(firstRows) + secondRows);
   RowSet seen(result, static_cast<size_t>(firstRows) + secondRows);
   seen.addEveryRow();
   seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
@@ -115,10 +114,12 @@ Relation DBEngine::crossProduct(const Relation& first, const Relation& second) c
         if (interruptRequested()) {
           return Relation("TEMP");
         }
-        // Row k * m + l of the product pairs row k of first with row l of
-        // second.
-        for (int64_t l = 0; l < m; ++l) {
-          to.addCellFrom(column, static_cast<int32_t>(side == 0 ? k : l));
+        // Rows k * m to k * m + m - 1 of the product pair row k of first
+        // with every row of second.
+        if (side == 0) {
+          to.addCellRepeated(column, static_cast<int32_t>(k), static_cast<size_t>(m));
+        } else {
+          to.addCellsOf(column);
         }
       }
     }

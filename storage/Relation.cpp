@@ -123,11 +123,7 @@ void Relation::insertFromRelation(Relation other) {
     return;
   }
   for (int32_t i = 0; i < size; ++i) {
-    const Attribute& from = other.attributes[i];
-    attributes[i].reserveCells(static_cast<size_t>(attributes[i].getSize()) + from.getSize());
-    for (int32_t row = 0; row < from.getSize(); ++row) {
-      attributes[i].addCellFrom(from, row);
-    }
+    attributes[i].addCellsOf(other.attributes[i]);
   }
 }
 
@@ -162,15 +158,6 @@ Relation Relation::emptyCopy(std::string name) const {
     empty.push_back(column.emptyCopy());
   }
   return Relation(std::move(name), std::move(empty));
-}
-
-Relation Relation::copyWithRoom(std::string name, size_t rows) const {
-  Relation copy = emptyCopy(std::move(name));
-  for (int32_t i = 0; i < size; ++i) {
-    copy.attributes[i].reserveCells(rows);
-    copy.attributes[i].addKeptCellsOf(attributes[i]);
-  }
-  return copy;
 }
 
 void Relation::appendRowFrom(const Relation& source, int32_t row) {

@@ -75,9 +75,6 @@ class Relation {
 
   // A table named `name` with this table's columns and no rows.
   Relation emptyCopy(std::string name) const;
-  // A copy of this table named `name`, with room for `rows` rows in all, so
-  // that rows appended later up to that count move no value.
-  Relation copyWithRoom(std::string name, size_t rows) const;
   // Appends row `row` of source, whose columns line up with this table's.
   void appendRowFrom(const Relation& source, int32_t row);
 

@@ -62,10 +62,54 @@ TEST(TextListTest, CopiesMovesAndAppendsCarryTheSideList) {
   }
   EXPECT_EQ(viewsOf(picked), (Views{kShort, kHuge, kOutsized, kShort}));
 
+  TextList repeated;
+  repeated.pushRepeated(list, 0, 0);
+  EXPECT_TRUE(repeated.empty()) << "nothing, not even a block";
+  repeated.pushRepeated(list, 1, 3);
+  repeated.pushRepeated(list, 0, 2);
+  EXPECT_EQ(viewsOf(repeated), (Views{kOutsized, kOutsized, kOutsized, kShort, kShort}));
+
   TextList moved = std::move(picked);
   EXPECT_EQ(viewsOf(moved), (Views{kShort, kHuge, kOutsized, kShort}));
   copy = moved;
   EXPECT_EQ(viewsOf(copy), viewsOf(moved));
+}
+
+// Copies share their handles until one changes what another sees; every
+// change below must stay with the list it was made to.
+TEST(TextListTest, CopiesThatShareHandlesChangeApart) {
+  const std::string x = "x";
+  const std::string y = "y";
+  TextList original = listOf({kShort, kOutsized, kShort});
+  TextList first = original;
+  TextList second = original;
+  first.push(x);   // in place, after the shared handles
+  second.push(y);  // must not write over first's x
+  original.push(kHuge);
+  EXPECT_EQ(viewsOf(first), (Views{kShort, kOutsized, kShort, x}));
+  EXPECT_EQ(viewsOf(second), (Views{kShort, kOutsized, kShort, y}));
+  EXPECT_EQ(viewsOf(original), (Views{kShort, kOutsized, kShort, kHuge}));
+
+  TextList erased = first;
+  erased.erase(0);
+  EXPECT_EQ(viewsOf(erased), (Views{kOutsized, kShort, x}));
+  EXPECT_EQ(viewsOf(first), (Views{kShort, kOutsized, kShort, x}));
+
+  TextList kept = first;
+  first.clear();
+  first.push(y);
+  EXPECT_EQ(viewsOf(kept), (Views{kShort, kOutsized, kShort, x}));
+  EXPECT_EQ(viewsOf(first), (Views{y}));
+
+  TextList grown = kept;  // grows past the shared block's room
+  for (int i = 0; i < 1000; ++i) {
+    grown.pushFrom(kept, static_cast<size_t>(i % 4));
+  }
+  EXPECT_EQ(grown.size(), 1004u);
+  EXPECT_EQ(grown[1003], x);
+  EXPECT_EQ(viewsOf(kept), (Views{kShort, kOutsized, kShort, x}));
+  kept.appendAll(kept);
+  EXPECT_EQ(viewsOf(kept), (Views{kShort, kOutsized, kShort, x, kShort, kOutsized, kShort, x}));
 }
 
 TEST(TextListTest, GrowsEraseAndClear) {
