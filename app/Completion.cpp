@@ -40,11 +40,11 @@ std::vector<std::string_view> listOf(const std::array<std::string_view, N>& word
 }
 
 CompletionSources tables() {
-  return {{}, true, false};
+  return {.keywords = {}, .tables = true};
 }
 
 CompletionSources expressionStart() {
-  return {listOf(kExpressionKeywords), true, false};
+  return {.keywords = listOf(kExpressionKeywords), .tables = true};
 }
 
 // The places right after a statement's keyword, and after its second word.
@@ -58,16 +58,16 @@ std::optional<CompletionSources> afterKeyword(const std::vector<std::string_view
       return tables();
     }
     if (keyword == kSaveKeyword || keyword == kOpenKeyword) {
-      return CompletionSources{{}, false, true};
+      return CompletionSources{.keywords = {}, .files = true};
     }
     if (keyword == kCreateKeyword) {
-      return CompletionSources{{kTableWord}, false, false};
+      return CompletionSources{.keywords = {kTableWord}};
     }
     if (keyword == kInsertKeyword) {
-      return CompletionSources{{kIntoWord}, false, false};
+      return CompletionSources{.keywords = {kIntoWord}};
     }
     if (keyword == kDeleteKeyword) {
-      return CompletionSources{{kFromWord}, false, false};
+      return CompletionSources{.keywords = {kFromWord}};
     }
   }
   if (tokens.size() == 2 && ((keyword == kInsertKeyword && tokens[1] == kIntoWord) ||
@@ -118,7 +118,7 @@ bool isRegularFile(const char* directory, const dirent& entry) {
 CompletionSources completionSources(std::string_view before) {
   const std::vector<std::string_view> tokens = tokensOf(before);
   if (tokens.empty()) {
-    return {listOf(kStatementKeywords), false, false};
+    return {.keywords = listOf(kStatementKeywords)};
   }
   if (std::optional<CompletionSources> sources = inExpression(tokens)) {
     return *sources;
@@ -126,7 +126,7 @@ CompletionSources completionSources(std::string_view before) {
   if (std::optional<CompletionSources> sources = afterKeyword(tokens)) {
     return *sources;
   }
-  return {listOf(kStatementWords), true, false};
+  return {.keywords = listOf(kStatementWords), .tables = true};
 }
 
 bool isTokenSpellable(std::string_view name) {

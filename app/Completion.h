@@ -19,12 +19,13 @@ struct CompletionSources {
 };
 
 // The sources for the word that follows `before`, the line up to that
-// word: at the start of a line the statement keywords; after SHOW or "<-"
-// the table names and the expression keywords; after CLOSE, UPDATE,
-// INSERT INTO, DELETE FROM, "(" or an operator the table names; after SAVE
-// and OPEN the database files; after CREATE, INSERT and DELETE the word that
-// comes next (TABLE, INTO, FROM); elsewhere the words inside statements and
-// the table names.
+// word: at the start of a line the statement keywords; after SHOW, "<-" and
+// the RELATION of INSERT INTO the table names and the expression keywords;
+// after CLOSE, UPDATE, INSERT INTO, DELETE FROM, "(" or an operator the table
+// names, but after "project (" nothing (column names are not offered); after
+// SAVE and OPEN the database files; after CREATE, INSERT and DELETE the word
+// that comes next (TABLE, INTO, FROM); elsewhere the words inside statements
+// and the table names.
 CompletionSources completionSources(std::string_view before);
 
 // Whether one token can spell name: not empty and without a blank or another
