@@ -28,10 +28,13 @@ TokenList withoutFirst(TokenList tokens) {
   return tokens;
 }
 
-// Starts the line that says why SAVE or OPEN (by its opening words) failed
-// on path; the reason, "." and the end of line follow.
-std::ostream& reportFailure(const char* opening, std::string_view path) {
-  return std::cout << opening << path << ": ";
+// Writes the one line that says why SAVE or OPEN (by its opening words)
+// failed on path, the reason streamed in its pieces, and the hint of where
+// the statement came from.
+template <typename... Pieces>
+void reportFailure(const char* opening, std::string_view path, const Pieces&... reason) {
+  ((std::cout << opening << path << ": ") << ... << reason) << ".\n";
+  giveHintOfPlace();
 }
 
 // Says that the replay of text, read from path, stopped before the line that
@@ -40,9 +43,7 @@ void reportStoppedReplay(std::string_view path, const std::string& text, size_t 
                          size_t replayed) {
   size_t left = static_cast<size_t>(std::count(text.begin() + stoppedAt, text.end(), '\n'));
   left += stoppedAt < text.size() && text.back() != '\n';
-  reportFailure(kOpenFailed, path)
-      << kReplayStopped << replayed << " of " << replayed + left << " lines.\n";
-  giveHintOfPlace();
+  reportFailure(kOpenFailed, path, kReplayStopped, replayed, " of ", replayed + left, " lines");
 }
 
 // Calls parse for each line of text, as read line by line: a last line
@@ -136,15 +137,13 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   const std::string path = databaseFilePath(tokens.front());
   FileIdentity file;
   if (!replays.empty() && identifyFile(path, file) && replays.contains(file)) {
-    reportFailure(kSaveFailed, path) << kSaveReplaying << ".\n";
-    giveHintOfPlace();
+    reportFailure(kSaveFailed, path, kSaveReplaying);
   } else if (!mayReplace(path, engine)) {
     std::cout << path << kSaveKept;
   } else if (IoStatus saved = engine.save(std::string(tokens.front())); !saved.ok()) {
     // Said aloud: after a silent failure the user would end the run believing
     // the tables safe in the file.
-    reportFailure(kSaveFailed, path) << saved.reason() << ".\n";
-    giveHintOfPlace();
+    reportFailure(kSaveFailed, path, saved.reason());
   } else if (identifyFile(path, file)) {
     rememberFile(std::move(file), engine);
   }
@@ -161,20 +160,17 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   // Said aloud: replaying nothing in silence looks like an empty database, and
   // a SAVE after it would replace the file that could not be read.
   if (IoStatus read = readWholeFile(path, text, file); !read.ok()) {
-    reportFailure(kOpenFailed, path) << read.reason() << ".\n";
-    giveHintOfPlace();
+    reportFailure(kOpenFailed, path, read.reason());
     return tokens;
   }
   ReplayStack& replays = engine.runState().replays;
   // A file opened again from its own replay would replay without end.
   if (replays.contains(file)) {
-    reportFailure(kOpenFailed, path) << kOpenCycle << ".\n";
-    giveHintOfPlace();
+    reportFailure(kOpenFailed, path, kOpenCycle);
     return tokens;
   }
   if (replays.depth() >= kMaxOpenDepth) {
-    reportFailure(kOpenFailed, path) << kOpenTooDeep << ".\n";
-    giveHintOfPlace();
+    reportFailure(kOpenFailed, path, kOpenTooDeep);
     return tokens;
   }
   rememberFile(file, engine);
