@@ -293,6 +293,13 @@ def make_t8(shell):
         shell.expect(NEXT_PROMPT)
 
 
+def start_show_of_t8(shell):
+    """Makes t8 and starts its SHOW, which soon fills the terminal."""
+    make_t8(shell)
+    shell.send(b"SHOW t8 ;\r")
+    shell.expect(crlf(b"Command: SHOW\n"))
+
+
 def ctrl_c_during_open(shell):
     write_long_open(shell.work)
     shell.send(LONG_OPEN + b"\r")
@@ -307,9 +314,7 @@ def ctrl_c_during_open(shell):
 
 
 def ctrl_c_during_show(shell):
-    make_t8(shell)
-    shell.send(b"SHOW t8 ;\r")
-    shell.expect(crlf(b"Command: SHOW\n"))
+    start_show_of_t8(shell)
     # The shell waits on the full terminal while nothing is read from it.
     time.sleep(0.3)
     shell.send(CTRL_C)
@@ -473,9 +478,7 @@ def ctrl_c_after_pasted_lines(shell):
 
 
 def sigterm_at_a_stalled_terminal(shell):
-    make_t8(shell)
-    shell.send(b"SHOW t8 ;\r")
-    shell.expect(crlf(b"Command: SHOW\n"))
+    start_show_of_t8(shell)
     # Nothing is read from here on: the terminal takes no more output.
     time.sleep(0.5)
     pid = shell.shell_pid()
