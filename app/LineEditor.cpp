@@ -11,6 +11,26 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
+// The length of the start that all of words share, which all of them begin
+// with the first `typed` bytes of: cut back to a whole character, so that a
+// completion never stops inside one.
+size_t sharedStart(const std::vector<std::string>& words, size_t typed) {
+  const std::string& first = words.front();
+  size_t common = first.size();
+  for (const std::string& word : words) {
+    size_t same = 0;
+    while (same < common && same < word.size() && word[same] == first[same]) {
+      ++same;
+    }
+    common = same;
+  }
+  while (common > typed && common < first.size() &&
+         isContinuation(static_cast<unsigned char>(first[common]))) {
+    --common;
+  }
+  return common;
+}
+
 }  // namespace
 
 void LineEditor::insert(std::string_view text) {
@@ -146,19 +166,7 @@ EditResult LineEditor::complete() {
     return EditResult::Editing;
   }
   const std::string& first = found.front();
-  size_t common = first.size();
-  for (const std::string& word : found) {
-    size_t same = 0;
-    while (same < common && same < word.size() && word[same] == first[same]) {
-      ++same;
-    }
-    common = same;
-  }
-  // Never stop inside a character.
-  while (common > typed && common < first.size() &&
-         isContinuation(static_cast<unsigned char>(first[common]))) {
-    --common;
-  }
+  const size_t common = sharedStart(found, typed);
   lastWasComplete = true;
   if (common > typed) {
     insert(std::string_view(first).substr(typed, common - typed));
