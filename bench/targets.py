@@ -379,8 +379,10 @@ def peer_steady(workload, n):
 def peer_peak_gb(workload, n):
     def compute(m):
         peak = m.peak_kb(workload, n)
-        return None if peak is None else Figure(peak * 1024 / 1e9, "maximum over %d runs"
-                                                % len(m.runs(workload, n).walls))
+        if peak is None:
+            return None
+        return Figure(peak * 1024 / 1e9, "%.0f MiB (%.2f GiB), the largest of %d runs"
+                      % (peak / 1024, peak / 1024 ** 2, len(m.runs(workload, n).walls)))
     return compute
 
 
@@ -416,7 +418,7 @@ def peer_table(before):
         ]
     rows += [Target("%s 10M: dbms max/min of its runs" % w, "<=", 1.3, peer_steady(w, ten))
              for w in peers.WORKLOADS]
-    rows.append(Target("30M loaded twice and their union: dbms peak GB", "<=", 6.0,
+    rows.append(Target("30M loaded twice and their union: dbms peak GB (10^9 bytes)", "<=", 6.0,
                        peer_peak_gb("union", thirty)))
     rows += [Target("%s 1M: dbms time / before (before-peers.json)" % w, "<=", 1.0,
                     peer_before(w, M, before)) for w in peers.WORKLOADS]
