@@ -83,7 +83,12 @@ class Shell:
             return int(f.read().split()[0])
 
     def settings_before(self):
-        with open(os.path.join(self.work, "before.txt")) as f:
+        return self.recorded("before.txt")
+
+    def recorded(self, name):
+        """What sh recorded in the file name of the work directory: the
+        terminal's settings before and after the run, its status."""
+        with open(os.path.join(self.work, name)) as f:
             return f.read().strip()
 
     def read_some(self, wait):
@@ -98,6 +103,11 @@ class Shell:
             raise EOFError
         self.output += data
         return True
+
+    def run(self, line):
+        """Types line and Enter; returns the output up to the next prompt."""
+        self.send(line + b"\r")
+        return self.expect(NEXT_PROMPT)
 
     def send(self, data):
         """Writes data, reading the output meanwhile so neither side blocks."""
@@ -141,12 +151,8 @@ class Shell:
                 break
         os.waitpid(self.pid, 0)
         os.close(self.fd)
-
-        def read(name):
-            with open(os.path.join(self.work, name)) as f:
-                return f.read().strip()
-
-        return int(read("status.txt")), read("before.txt") == read("after.txt")
+        return (int(self.recorded("status.txt")),
+                self.recorded("before.txt") == self.recorded("after.txt"))
 
 
 def crlf(text):
@@ -172,23 +178,18 @@ def stray_arrow(shell):
 
 
 def up_reruns(shell):
-    shell.send(b"SHOW MoarFood ;\r")
-    shell.expect(NEXT_PROMPT)
-    shell.send(UP + b"\r")
-    out = shell.expect(NEXT_PROMPT)
+    shell.run(b"SHOW MoarFood ;")
+    out = shell.run(UP)
     assert SHOW_MOAR in out, out
 
 
 def tab_completes(shell):
-    shell.send(b"SH\tMoa\t;\r")
-    out = shell.expect(NEXT_PROMPT)
+    out = shell.run(b"SH\tMoa\t;")
     assert PROMPT + b"SHOW MoarFood ;" in out, out
     assert SHOW_MOAR in out, out
     # A table made in this run is a candidate too.
-    shell.send(b"Zebra <- Food ;\r")
-    shell.expect(NEXT_PROMPT)
-    shell.send(b"SHOW Zeb\t;\r")
-    out = shell.expect(NEXT_PROMPT)
+    shell.run(b"Zebra <- Food ;")
+    out = shell.run(b"SHOW Zeb\t;")
     assert crlf(b"Command: SHOW\n--------------------------\nZebra\n") in out, out
 
 
@@ -208,10 +209,8 @@ def sequence_split_by_a_pause(shell):
 def completion_after_show(shell):
     # "Food Projection" holds a blank: no token can name it, so it is not a
     # second candidate for "Fo".
-    shell.send(b"INSERT INTO x VALUES FROM RELATION project ( Lunch ) Food ;\r")
-    shell.expect(NEXT_PROMPT)
-    shell.send(b"SHOW Fo\t;\r")
-    out = shell.expect(NEXT_PROMPT)
+    shell.run(b"INSERT INTO x VALUES FROM RELATION project ( Lunch ) Food ;")
+    out = shell.run(b"SHOW Fo\t;")
     assert PROMPT + b"SHOW Food ;" in out, out
     assert SHOW_FOOD in out, out
     # At the start of a line only the statement keywords are candidates.
@@ -222,19 +221,14 @@ def completion_after_show(shell):
 
 
 def completion_after_open(shell):
-    shell.send(b"shopping <- Food * MoarFood ;\r")
-    shell.expect(NEXT_PROMPT)
-    shell.send(b"SAVE shop ;\r")
-    shell.expect(NEXT_PROMPT)
+    shell.run(b"shopping <- Food * MoarFood ;")
+    shell.run(b"SAVE shop ;")
     os.rename(os.path.join(shell.work, "shop.txt"), os.path.join(shell.work, "groceries.txt"))
-    shell.send(b"CLOSE shopping ;\r")
-    shell.expect(NEXT_PROMPT)
+    shell.run(b"CLOSE shopping ;")
     # The database files of the working directory, without their ".txt".
-    shell.send(b"OPEN gro\t;\r")
-    out = shell.expect(NEXT_PROMPT)
+    out = shell.run(b"OPEN gro\t;")
     assert PROMPT + b"OPEN groceries ;" in out, out
-    shell.send(b"SHOW shop\t;\r")
-    out = shell.expect(NEXT_PROMPT)
+    out = shell.run(b"SHOW shop\t;")
     assert PROMPT + b"SHOW shopping ;" in out, out
     assert b"Pancakes" in out, out
 
@@ -252,12 +246,10 @@ def paste_keeps_empty_line(shell):
 
 def long_line(shell):
     value = b"v" * 100000
-    shell.send(b"CREATE TABLE t ( a VARCHAR(10) ) ;\r")
-    shell.expect(NEXT_PROMPT)
+    shell.run(b"CREATE TABLE t ( a VARCHAR(10) ) ;")
     shell.send(b'INSERT INTO t VALUES FROM ( "' + value + b'" ) ;\r')
     shell.expect(NEXT_PROMPT)
-    shell.send(b"SHOW t ;\r")
-    out = shell.expect(NEXT_PROMPT)
+    out = shell.run(b"SHOW t ;")
     assert b"\r\n" + value + b"\r\n" in out, out[-300:]
 
 
@@ -274,8 +266,7 @@ def ctrl_c_at_prompt(shell):
     shell.send(b"SHOW Fo" + CTRL_C)
     shell.expect(b"SHOW Fo\x1b[K^C\r")
     shell.expect(PROMPT)
-    shell.send(b"SAVE kept ;\r")
-    shell.expect(NEXT_PROMPT)
+    shell.run(b"SAVE kept ;")
     shell.send(b"EXIT ;\r")
     status, same = shell.finish()
     with open(os.path.join(shell.work, "kept.txt"), "rb") as f:
@@ -289,8 +280,7 @@ def make_t8(shell):
     """Makes t8, Food crossed with itself three times: 6561 rows, far more
     than the terminal takes while nothing reads it."""
     for line in [b"t2 <- Food * Food ;", b"t4 <- t2 * t2 ;", b"t8 <- t4 * t4 ;"]:
-        shell.send(line + b"\r")
-        shell.expect(NEXT_PROMPT)
+        shell.run(line)
 
 
 def start_show_of_t8(shell):
@@ -342,8 +332,7 @@ def status_one_exit(shell):
 
 
 def ctrl_d(shell):
-    shell.send(b"SHOW Food ;\r")
-    shell.expect(NEXT_PROMPT)
+    shell.run(b"SHOW Food ;")
     # On a line with text Ctrl-D deletes; on an empty line it ends the input.
     shell.send(b"x" + LEFT + CTRL_D + CTRL_D)
     status, same = shell.finish()
@@ -404,8 +393,7 @@ def narrow_window(shell):
 
 
 def long_search_query(shell):
-    shell.send(b"SHOW Food ;\r")
-    shell.expect(NEXT_PROMPT)
+    shell.run(b"SHOW Food ;")
     shell.send(b"\x12" + b"q" * 100)
     out = shell.expect(b"q" * 40 + b"'): \x1b[K\r")
     assert_within(out, 80)
