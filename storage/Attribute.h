@@ -55,8 +55,8 @@ class Attribute {
   }
   // Reserves room for count values in all.
   void reserveCells(size_t count) { values.reserve(count); }
-  // Makes sure one more value fits without allocating, growing geometrically.
-  void reserveForOneMore() { values.reserveForOneMore(); }
+  // Makes sure addKeptCell(value) cannot fail, growing geometrically.
+  void reserveFor(KeptText value) { values.reserveFor(value.view()); }
 
   std::string getName() const { return name; }
   void setName(std::string newName) { name = std::move(newName); }

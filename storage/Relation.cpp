@@ -103,8 +103,8 @@ void Relation::insertKeptTuple(const std::vector<KeptText>& values) {
     return;
   }
   // Room first, so running out of memory cannot leave a row half added.
-  for (Attribute& column : attributes) {
-    column.reserveForOneMore();
+  for (int32_t i = 0; i < size; ++i) {
+    attributes[i].reserveFor(values[i]);
   }
   for (int32_t i = 0; i < size; ++i) {
     attributes[i].addKeptCell(values[i]);

@@ -62,6 +62,14 @@ class TextList {
       grow(count + 1);
     }
   }
+  // Room for one more and for kept in the side list if it goes there, so
+  // that push(kept) cannot fail.
+  void reserveFor(std::string_view kept) {
+    reserveForOneMore();
+    if ((handleOf(kept, 0) >> kAddressBits) == kOutsize && outsized.size() == outsized.capacity()) {
+      outsized.reserve(2 * outsized.size() + 1);
+    }
+  }
   // Removes the view at position i, which must exist; later ones move up.
   void erase(size_t i);
   void clear();
