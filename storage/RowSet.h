@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "storage/Interrupt.h"
 #include "storage/Relation.h"
@@ -20,9 +19,9 @@ size_t rowHash(const Relation& table, int32_t row);
 bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j);
 
 // A set of distinct rows of one table, held as row positions in an open
-// addressing table of 8-byte slots sized once, for the rows it is expected to
-// hold, and never more than three quarters full. The table may gain rows while indexed; it must
-// outlive the set.
+// addressing table of 8-byte slots sized once, for the rows it is expected
+// to hold, and never more than three quarters full. The table may gain rows
+// while indexed; it must outlive the set.
 class RowSet {
  public:
   // A set for up to capacityRows rows of table.
