@@ -11,7 +11,7 @@ class PRelation {
   PRelation() = default;
   explicit PRelation(std::string tableName) : name(std::move(tableName)) {}
   void setPRelation(std::string newName) { name = std::move(newName); }
-  std::string getName() const { return name; }
+  const std::string& getName() const { return name; }
 
  private:
   std::string name = "~";

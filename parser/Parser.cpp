@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <string>
@@ -52,16 +51,35 @@ constexpr size_t kLongestKeyword = 6;
 static_assert(std::all_of(kCommands.begin(), kCommands.end(),
                           [](const Command& c) { return c.keyword.size() <= kLongestKeyword; }));
 
-// Writes kEchoLine, the keyword of a command of kCommands and an end of line
-// in one piece: this line comes with every statement of a script.
-void echoCommand(std::string_view keyword) {
-  constexpr std::string_view kEcho = kEchoLine;
-  char line[kEcho.size() + kLongestKeyword + 1];
-  std::memcpy(line, kEcho.data(), kEcho.size());
-  std::memcpy(line + kEcho.size(), keyword.data(), keyword.size());
-  line[kEcho.size() + keyword.size()] = '\n';
-  writeText(std::cout, std::string_view(line, kEcho.size() + keyword.size() + 1));
+// kEchoLine, the keyword of a command and an end of line: this line comes
+// with every statement of a script, so each command's is made once, here.
+struct EchoLine {
+  std::array<char, std::string_view(kEchoLine).size() + kLongestKeyword + 1> text{};
+  size_t size = 0;
+
+  std::string_view view() const { return std::string_view(text.data(), size); }
+};
+
+constexpr EchoLine makeEchoLine(std::string_view keyword) {
+  EchoLine line;
+  for (char c : std::string_view(kEchoLine)) {
+    line.text[line.size++] = c;
+  }
+  for (char c : keyword) {
+    line.text[line.size++] = c;
+  }
+  line.text[line.size++] = '\n';
+  return line;
 }
+
+// kEchoLines[i] is the echo line of kCommands[i].
+constexpr std::array<EchoLine, kCommands.size()> kEchoLines = [] {
+  std::array<EchoLine, kCommands.size()> lines;
+  for (size_t i = 0; i < kCommands.size(); ++i) {
+    lines[i] = makeEchoLine(kCommands[i].keyword);
+  }
+  return lines;
+}();
 
 // Why a statement's first word is neither a keyword nor a query's target.
 std::string notACommandHint(std::string_view first) {
@@ -120,11 +138,11 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
     }
     return tokens;
   }
-  for (const Command& command : kCommands) {
-    if (tokens.front() == command.keyword) {
-      echoCommand(command.keyword);
+  for (size_t i = 0; i < kCommands.size(); ++i) {
+    if (tokens.front() == kCommands[i].keyword) {
+      writeText(std::cout, kEchoLines[i].view());
       tokens.erase(tokens.begin());
-      return command.handler(std::move(tokens), engine);
+      return kCommands[i].handler(std::move(tokens), engine);
     }
   }
   if (tokens.size() >= 2 && tokens[1] == "<-") {

@@ -11,17 +11,20 @@ using TokenList = std::vector<std::string_view>;
 
 // Reads a statement's tokens from the front without copying them. Past the
 // last token it sees "", which no token equals, so no read can run past the
-// list.
+// list. The list must not change while a cursor reads it: the cursor keeps
+// where its tokens lie, so that a statement's every step does not ask the
+// list again.
 class TokenCursor {
  public:
-  explicit TokenCursor(TokenList& list, size_t start = 0) : tokens(&list), position(start) {}
+  explicit TokenCursor(TokenList& list, size_t start = 0)
+      : tokens(&list), first(list.data()), count(list.size()), position(start) {}
 
-  bool atEnd() const { return position >= tokens->size(); }
+  bool atEnd() const { return position >= count; }
   // Whether the current token is the statement's final ";" or beyond it.
-  bool atStatementEnd() const { return position + 1 >= tokens->size(); }
+  bool atStatementEnd() const { return position + 1 >= count; }
   // The current token, or `ahead` tokens further; "" past the end.
   std::string_view peek(size_t ahead = 0) const {
-    return position + ahead < tokens->size() ? (*tokens)[position + ahead] : std::string_view();
+    return position + ahead < count ? first[position + ahead] : std::string_view();
   }
   bool is(std::string_view text) const { return !atEnd() && peek() == text; }
   // Consumes the current token when it equals text.
@@ -45,17 +48,20 @@ class TokenCursor {
   }
   size_t offset() const { return position; }
   void seek(size_t newPosition) { position = newPosition; }
-  size_t remaining() const { return atEnd() ? 0 : tokens->size() - position; }
+  size_t remaining() const { return atEnd() ? 0 : count - position; }
   // Hands over the tokens not yet consumed, moved out of the list the cursor
   // reads, which is spent afterwards.
   TokenList rest() {
-    tokens->erase(tokens->begin(),
-                  tokens->begin() + static_cast<long>(std::min(position, tokens->size())));
+    tokens->erase(tokens->begin(), tokens->begin() + static_cast<long>(std::min(position, count)));
+    first = nullptr;
+    count = 0;
     position = 0;
     return std::move(*tokens);
   }
 
  private:
   TokenList* tokens;
+  const std::string_view* first;
+  size_t count;
   size_t position;
 };
