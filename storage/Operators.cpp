@@ -45,7 +45,7 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
   const int32_t firstRows = first.rowCount();
   const int32_t secondRows = second.rowCount();
   // The copy shares first's values (storage/TextList.h): the rows of second
-  // are appended after them, in place while first's blocks have room.
+  // are appended after them, and first's whole chunks of handles stay shared.
   Relation result = first;
   result.setTableName("TEMP");
   if (isSmall(firstRows, secondRows)) {

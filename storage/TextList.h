@@ -10,13 +10,15 @@
 // that does not fit (65,535 bytes or more, or an address past 48 bits) goes
 // into a side list, its position there standing in for the address.
 //
-// A copy shares the handles of the original until one of them changes what
-// the other sees: appending goes on in place for the one list that ends
-// where the shared block's filled part ends, so a union's result appends to
-// the rows of its first operand without copying them. The handles grow by
-// realloc, which moves the pages of a large block instead of copying its
-// bytes. Every change that runs out of memory throws std::bad_alloc and
-// leaves the list as it was. One thread only: the sharing is not atomic.
+// The handles are kept in chunks of a fixed size (a short list has one
+// smaller chunk that grows), so growing never copies the handles already
+// there. A copy shares the chunks of the original until one of them changes
+// what the other sees: appending goes on in place for the one list that ends
+// where the shared last chunk's filled part ends, so a union's result
+// appends to the rows of its first operand without copying them, and whole
+// chunks stay shared however long either list grows. Every change that runs
+// out of memory throws std::bad_alloc and leaves the list as it was. One
+// thread only: the sharing is not atomic.
 class TextList {
  public:
   TextList() = default;
@@ -30,7 +32,7 @@ class TextList {
   bool empty() const { return count == 0; }
   // The view at position i, which must exist.
   std::string_view operator[](size_t i) const {
-    const uint64_t handle = handles()[i];
+    const uint64_t handle = handleAt(i);
     const uint64_t length = handle >> kAddressBits;
     if (length == kOutsize) [[unlikely]] {
       return outsized[handle & kAddressMask];
@@ -42,7 +44,7 @@ class TextList {
   void push(std::string_view kept);
   // Appends the view at position i of from, which must exist.
   void pushFrom(const TextList& from, size_t i) {
-    const uint64_t handle = from.handles()[i];
+    const uint64_t handle = from.handleAt(i);
     if ((handle >> kAddressBits) == kOutsize || !canAppendInPlace()) [[unlikely]] {
       push(from[i]);
       return;
@@ -59,7 +61,7 @@ class TextList {
   // Room for one more, growing geometrically.
   void reserveForOneMore() {
     if (!canAppendInPlace()) {
-      grow(count + 1);
+      makeRoomForNext();
     }
   }
   // Room for one more and for kept in the side list if it goes there, so
@@ -78,36 +80,58 @@ class TextList {
   static constexpr uint64_t kAddressBits = 48;
   static constexpr uint64_t kAddressMask = (uint64_t{1} << kAddressBits) - 1;
   static constexpr uint64_t kOutsize = 0xffff;
+  // 512 KiB of handles a chunk: few chunks for a large table, and a shared
+  // partial last chunk copied when two lists append to it costs little.
+  static constexpr size_t kChunkBits = 16;
+  static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
+  static constexpr size_t kFirstChunkSize = 16;
 
-  // The handles, shared by the lists that copy one another. `used` is how
-  // far any of them has filled it; each list sees its first `count`.
-  struct Block {
+  // Handles shared by the lists that copy one another. `used` is how far any
+  // of them has filled it; each list sees the part its `count` covers.
+  struct Chunk {
     size_t lists;
     size_t used;
     size_t capacity;
+
+    uint64_t* handles() { return reinterpret_cast<uint64_t*>(this + 1); }
   };
 
-  const uint64_t* handles() const { return reinterpret_cast<const uint64_t*>(block + 1); }
-  uint64_t* handles() { return reinterpret_cast<uint64_t*>(block + 1); }
+  uint64_t handleAt(size_t i) const {
+    return chunks[i >> kChunkBits]->handles()[i & (kChunkSize - 1)];
+  }
   // Whether the next handle can be written where it goes without changing
   // what another list sees.
   bool canAppendInPlace() const {
-    return block != nullptr && count < block->capacity &&
-           (count == block->used || block->lists == 1);
+    const size_t index = count >> kChunkBits;
+    if (index >= chunks.size()) {
+      return false;
+    }
+    const Chunk* chunk = chunks[index];
+    const size_t offset = count & (kChunkSize - 1);
+    return offset < chunk->capacity && (offset == chunk->used || chunk->lists == 1);
   }
   void appendInPlace(uint64_t handle) {
-    handles()[count++] = handle;
-    block->used = count;
+    Chunk* chunk = chunks[count >> kChunkBits];
+    const size_t offset = count & (kChunkSize - 1);
+    chunk->handles()[offset] = handle;
+    chunk->used = offset + 1;
+    ++count;
   }
   static uint64_t handleOf(std::string_view kept, size_t outsizedPosition);
-  // Makes the block this list's own, with room for at least total handles,
-  // growing geometrically.
-  void grow(size_t total);
-  // Makes the block this list's own without changing its room.
+  // Room for the next handle where it goes, in a chunk of this list's own.
+  void makeRoomForNext();
+  // Replaces chunk index by one of this list's own with room for capacity
+  // handles, its first filled of them those of the old one.
+  void replaceChunk(size_t index, size_t capacity, size_t filled);
+  // Appends a chunk of this list's own with room for capacity handles.
+  void addChunk(size_t capacity);
+  // Makes every chunk that holds a handle of this list its own.
   void own();
   void release();
+  // The chunks that hold the first total handles.
+  static size_t chunksFor(size_t total) { return total == 0 ? 0 : ((total - 1) >> kChunkBits) + 1; }
 
-  Block* block = nullptr;
+  std::vector<Chunk*> chunks;
   size_t count = 0;
   std::vector<std::string_view> outsized;
 };

@@ -136,4 +136,50 @@ TEST(TextListTest, GrowsEraseAndClear) {
   EXPECT_EQ(viewsOf(list), (Views{kOutsized}));
 }
 
+// Lists longer than a chunk of handles (65,536): copies, appends, erases
+// and repeats that start, end or cross at a chunk's edge, each checked
+// against a plain vector of the same views.
+TEST(TextListTest, ListsLongerThanAChunkChangeApartAtEveryEdge) {
+  constexpr size_t kChunk = size_t{1} << 16;
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < 3 * kChunk; ++i) {
+    texts.push_back(numbered("t", static_cast<int>(i)));
+  }
+  const Views all(texts.begin(), texts.end());
+  const TextList source = listOf(all);
+
+  for (size_t length : {kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 100}) {
+    SCOPED_TRACE(length);
+    Views expected(all.begin(), all.begin() + static_cast<ptrdiff_t>(length));
+    TextList original = listOf(expected);
+    TextList copy = original;
+
+    copy.appendAll(source);  // reads and writes cross chunk edges unaligned
+    copy.pushRepeated(source, 7, kChunk + 3);
+    Views copyExpected = expected;
+    copyExpected.insert(copyExpected.end(), all.begin(), all.end());
+    copyExpected.insert(copyExpected.end(), kChunk + 3, all[7]);
+
+    original.push(kShort);  // must not write over the copy's next handle
+    original.erase(1);      // every later handle moves up, across the edges
+    expected.push_back(kShort);
+    expected.erase(expected.begin() + 1);
+
+    EXPECT_EQ(viewsOf(copy), copyExpected);
+    EXPECT_EQ(viewsOf(original), expected);
+
+    TextList grown = original;
+    grown.reserve(grown.size() + kChunk);
+    for (size_t i = 0; i < kChunk; ++i) {
+      grown.pushFrom(source, i);
+    }
+    grown.appendAll(grown);
+    EXPECT_EQ(viewsOf(original), expected);
+    expected.insert(expected.end(), all.begin(), all.begin() + static_cast<ptrdiff_t>(kChunk));
+    Views doubled = expected;
+    doubled.insert(doubled.end(), expected.begin(), expected.end());
+    EXPECT_EQ(viewsOf(grown), doubled);
+  }
+}
+
 }  // namespace
