@@ -103,11 +103,11 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
 }
 
 RowSet::RowSet(const Relation& indexed, size_t rows) : table(indexed), capacityRows(rows) {
-  // At most three quarters of the slots in use keeps the probe runs short
+  // At most four fifths of the slots in use keeps the probe runs short
   // (slots of a run share cache lines). Any count serves, not only a power
   // of two (see home), so the table is sized to the rows, not rounded up to
   // twice as much.
-  const size_t capacity = 16 + rows + rows / 3;
+  const size_t capacity = 16 + rows + rows / 4;
   assert(capacity <= UINT32_MAX && "home scales a 32-bit hash by the slot count");
   // calloc: the kernel's zero pages, not a pass that writes every slot.
   slots.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
@@ -118,7 +118,7 @@ RowSet::RowSet(const Relation& indexed, size_t rows) : table(indexed), capacityR
 }
 
 size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
-  const uint32_t tag = tagOf(hash);
+  const uint16_t tag = tagOf(hash);
   size_t i = home(hash);
   // Bounded by the table's size, so that even a full table, which the
   // capacity rule rules out, ends the probe instead of spinning for good.
@@ -138,7 +138,7 @@ bool RowSet::contains(const Relation& other, int32_t row, size_t hash) const {
 
 void RowSet::fill(size_t slot, int32_t row, size_t hash) {
   assert(count < capacityRows && "a RowSet never grows: size it for every row it gets");
-  assert(4 * (count + 1) <= 3 * slotCount && "at most three quarters of the slots in use");
+  assert(5 * (count + 1) <= 4 * slotCount && "at most four fifths of the slots in use");
   slots[slot] = Slot{tagOf(hash), row + 1};
   ++count;
 }

@@ -19,8 +19,8 @@ size_t rowHash(const Relation& table, int32_t row);
 bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j);
 
 // A set of distinct rows of one table, held as row positions in an open
-// addressing table of 8-byte slots sized once, for the rows it is expected
-// to hold, and never more than three quarters full. The table may gain rows
+// addressing table of 6-byte slots sized once, for the rows it is expected
+// to hold, and never more than four fifths full. The table may gain rows
 // while indexed; it must outlive the set.
 class RowSet {
  public:
@@ -63,18 +63,21 @@ class RowSet {
 
  private:
   static constexpr size_t kNoSlot = SIZE_MAX;
-  // All zero when empty, so that a new table is untouched zero pages.
-  struct Slot {
-    uint32_t tag;      // the hash's high bits, to pass over most unequal rows
+  // All zero when empty, so that a new table is untouched zero pages. Six
+  // bytes, unaligned: a 16-bit tag passes over all but one unequal row in
+  // 65,536 as well as a wider one, and the table takes a quarter less.
+  struct [[gnu::packed]] Slot {
+    uint16_t tag;      // the hash's high bits, to pass over most unequal rows
     int32_t rowAfter;  // the row plus one; 0 in an empty slot
     bool empty() const { return rowAfter == 0; }
     int32_t row() const { return rowAfter - 1; }
   };
+  static_assert(sizeof(Slot) == 6);
   struct Free {
     void operator()(Slot* block) const { std::free(block); }
   };
 
-  static uint32_t tagOf(size_t hash) { return static_cast<uint32_t>(hash >> 32); }
+  static uint16_t tagOf(size_t hash) { return static_cast<uint16_t>(hash >> 48); }
   // The first slot of hash's probe run: its low 32 bits scaled to the slot
   // count, so that they pick apart from the tag's high bits.
   size_t home(size_t hash) const {
