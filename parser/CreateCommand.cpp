@@ -131,10 +131,11 @@ TokenList createCMD(TokenList tokens, DBEngine& engine) {
   if (!cursor.take(kTableWord)) {
     return stopWith(kSyntaxError1, cursor, "TABLE after CREATE");
   }
-  std::optional<PRelation> table = readTableName(cursor);
-  if (!table) {
+  const std::optional<std::string_view> name = readTableName(cursor);
+  if (!name) {
     return cursor.rest();
   }
+  const PRelation table{std::string(*name)};
   if (!cursor.take("(")) {
     return stopWith(kSyntaxError2, cursor, "\"(\" and the column definitions");
   }
@@ -158,6 +159,6 @@ TokenList createCMD(TokenList tokens, DBEngine& engine) {
     columns.emplace_back(definition.getPAttribute(), definition.getPAttributeType(),
                          definition.getPAttributeKey(), definition.getPAttributeSize());
   }
-  engine.createTable(table->getName(), std::move(columns));
+  engine.createTable(table.getName(), std::move(columns));
   return cursor.rest();
 }

@@ -31,11 +31,11 @@ TokenList stopWith(const char* message, TokenCursor& cursor, std::string_view ex
   return cursor.rest();
 }
 
-std::optional<PRelation> readTableName(TokenCursor& cursor) {
+std::optional<std::string_view> readTableName(TokenCursor& cursor) {
   if (cursor.atStatementEnd()) {
     std::cout << kNoTableName;
     hintExpected("a table name", cursor);
     return std::nullopt;
   }
-  return PRelation(std::string(cursor.next()));
+  return cursor.next();
 }

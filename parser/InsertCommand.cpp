@@ -53,13 +53,23 @@ std::string wrongValueHint(std::string_view token, const Attribute& column, cons
   exitProcess(1);
 }
 
-// '( v1 , v2 ... )' checked against the columns of table; each value may be
-// followed by ",". A wrong type or a value too many ends the process. An
-// INTEGER column takes any unquoted token, the final ";" too; a list that then
-// needs a token more is reported and inserts nothing. values, empty, receives
-// the row's values.
-TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<KeptText>& values,
-                    DBEngine& engine) {
+// value, a part of a token of the line being run, as kept text: the logged
+// line holds it already, so no text is copied.
+KeptText keptValue(std::string_view value, DBEngine& engine) {
+  if (std::optional<KeptText> part = engine.runState().line.part(value)) {
+    return *part;
+  }
+  return engine.commandLog().keptPart(value);
+}
+
+// '( v1 , v2 ... )' checked against the columns of the first of tables; each
+// value may be followed by ",". A wrong type or a value too many ends the
+// process. An INTEGER column takes any unquoted token, the final ";" too; a
+// list that then needs a token more is reported and inserts nothing. values,
+// empty, receives the row's values.
+TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
+                    std::vector<KeptText>& values, DBEngine& engine) {
+  const Relation& table = *tables.first();
   // An INTEGER column that took the list's ")" as its value: the row had a
   // value too few.
   const Attribute* tookClose = nullptr;
@@ -69,13 +79,13 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<Kept
       return stopWith(kTooFewValues, cursor, "a value for each column, then \")\"");
     }
     std::string_view token = cursor.peek();
-    if (std::string_view(column.typeText()) == "INTEGER") {
+    if (column.isIntegerType()) {
       if (isQuoted(token)) {
         std::cout << kInsertedString;
         giveHint([&] { return wrongValueHint(token, column, "a number stands without quotes"); });
         listTypesAndExit(table);
       }
-      values.push_back(engine.commandLog().keptPart(token));
+      values.push_back(keptValue(token, engine));
       if (token == ")" && tookClose == nullptr) {
         tookClose = &column;
       }
@@ -85,7 +95,7 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<Kept
         giveHint([&] { return wrongValueHint(token, column, "text stands in double quotes"); });
         listTypesAndExit(table);
       }
-      values.push_back(engine.commandLog().keptPart(unquote(token)));
+      values.push_back(keptValue(unquote(token), engine));
     }
     lastValue = token;
     cursor.skip();
@@ -113,17 +123,17 @@ TokenList insertRow(TokenCursor& cursor, const Relation& table, std::vector<Kept
   if (interruptRequested()) {
     return cursor.rest();
   }
-  engine.insertKeptValues(table.nameText(), values);
+  engine.insertKeptValues(tables, values);
   cursor.skip();
   return cursor.rest();
 }
 
 // insertRow with the engine's scratch list for the values, so that a load
 // allocates nothing per row here.
-TokenList insertValuesForm(TokenCursor& cursor, const Relation& table, DBEngine& engine) {
+TokenList insertValuesForm(TokenCursor& cursor, DBEngine::NamedTables tables, DBEngine& engine) {
   ScratchList<KeptText>& scratch = engine.runState().values;
   std::vector<KeptText> values = scratch.take();
-  TokenList rest = insertRow(cursor, table, values, engine);
+  TokenList rest = insertRow(cursor, tables, values, engine);
   scratch.giveBack(std::move(values));
   return rest;
 }
@@ -135,14 +145,14 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   if (!cursor.take(kIntoWord)) {
     return stopWith(kSyntaxError1, cursor, "INTO after INSERT");
   }
-  std::optional<PRelation> name = readTableName(cursor);
+  const std::optional<std::string_view> name = readTableName(cursor);
   if (!name) {
     return cursor.rest();
   }
-  const Relation* table = engine.findTable(name->getName());
-  if (table == nullptr) {
+  const DBEngine::NamedTables tables = engine.findTables(*name);
+  if (tables.first() == nullptr) {
     std::cout << kNoSuchRelation;
-    hintNoTable(name->getName(), engine);
+    hintNoTable(*name, engine);
   }
   if (!cursor.is(kValuesWord) || cursor.peek(1) != kFromWord) {
     return stopWith(kSyntaxError2, cursor, "VALUES FROM after the table name");
@@ -150,10 +160,10 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   cursor.skip();
   cursor.skip();
   if (cursor.take("(")) {
-    if (table == nullptr) {
+    if (tables.first() == nullptr) {
       return cursor.rest();  // no table of that name: insert nowhere
     }
-    return insertValuesForm(cursor, *table, engine);
+    return insertValuesForm(cursor, tables, engine);
   }
   if (cursor.take(kRelationWord)) {
     Relation result = evaluate(cursor, engine);

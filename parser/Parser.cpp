@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "parser/Exit.h"
 #include "parser/ParserMessages.h"
@@ -101,23 +102,27 @@ std::string notACommandHint(std::string_view first) {
 }  // namespace
 
 bool parse(std::string_view line, DBEngine& engine) {
-  std::string_view logged;
+  KeptText logged;
   try {
-    logged = engine.storeCommands(line).view();
+    logged = engine.storeCommands(line);
   } catch (const std::bad_alloc&) {
     return false;  // the log must hold every line that ran
   }
+  RunState& run = engine.runState();
+  // A line that OPEN replays runs inside this one's statement, which has
+  // this line back when the replay is over.
+  const KeptText outerLine = std::exchange(run.line, logged);
   // The list of the line before serves this one; a line that OPEN replays
   // while this one runs finds it lent out and makes its own.
-  ScratchList<std::string_view>& scratch = engine.runState().tokens;
   try {
-    scratch.giveBack(par_line(tokenize(logged, scratch.take()), engine));
+    run.tokens.giveBack(par_line(tokenize(logged.view(), run.tokens.take()), engine));
   } catch (const std::bad_alloc&) {
     // A statement that asks for more memory than there is (a huge cross
     // product, say) fails alone; tables it was building are dropped.
     std::cout << kOutOfMemory;
     giveHintOfPlace();
   }
+  run.line = outerLine;
   return true;
 }
 

@@ -11,8 +11,7 @@
 
 TokenList updateCMD(TokenList tokens, DBEngine&) {
   TokenCursor cursor(tokens);
-  std::optional<PRelation> table = readTableName(cursor);
-  if (!table) {
+  if (!readTableName(cursor)) {
     return cursor.rest();
   }
   if (!cursor.take(kSetWord)) {

@@ -15,6 +15,7 @@ Attribute::Attribute(std::string columnName, std::string columnType, bool isKey,
                      int32_t declaredLength)
     : name(std::move(columnName)),
       type(std::move(columnType)),
+      integer(type == "INTEGER"),
       key(isKey),
       length(declaredLength) {}
 

@@ -62,6 +62,9 @@ class Attribute {
   void setName(std::string newName) { name = std::move(newName); }
   std::string getType() const { return type; }
   const std::string& typeText() const { return type; }
+  // Whether the type text is exactly "INTEGER", the one type whose values
+  // are written bare; decided once, as a column is made.
+  bool isIntegerType() const { return integer; }
   const std::string& nameText() const { return name; }
   bool isKey() const { return key; }
   int32_t getSize() const { return size; }
@@ -81,6 +84,7 @@ class Attribute {
   TextList values;
   std::string name;
   std::string type;
+  bool integer = false;
   bool key = false;
   int32_t size = 0;
   int32_t length = 0;

@@ -32,15 +32,14 @@ void DBEngine::createTable(Relation table) {
 }
 
 void DBEngine::insertValues(const std::string& name, const std::vector<std::string>& values) {
-  insertKeptValues(name, keepTexts(values));
+  insertKeptValues(findTables(name), keepTexts(values));
 }
 
-void DBEngine::insertKeptValues(const std::string& name, const std::vector<KeptText>& values) {
-  auto found = tablesByName.find(name);
-  if (found == tablesByName.end()) {
+void DBEngine::insertKeptValues(NamedTables tables, const std::vector<KeptText>& values) {
+  if (tables.entries == nullptr) {
     return;
   }
-  for (Catalog::iterator entry : found->second) {
+  for (Catalog::iterator entry : *tables.entries) {
     entry->table.insertKeptTuple(values);
   }
 }
@@ -77,9 +76,13 @@ std::vector<std::string> DBEngine::tableNames() const {
   return names;
 }
 
-const Relation* DBEngine::findTable(const std::string& name) const {
+const Relation* DBEngine::NamedTables::first() const {
+  return entries == nullptr ? nullptr : &entries->front()->table;
+}
+
+DBEngine::NamedTables DBEngine::findTables(std::string_view name) const {
   auto found = tablesByName.find(name);
-  return found == tablesByName.end() ? nullptr : &found->second.front()->table;
+  return NamedTables(found == tablesByName.end() ? nullptr : &found->second);
 }
 
 Relation& DBEngine::getTableFromName(const std::string& name) {

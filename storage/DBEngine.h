@@ -16,7 +16,26 @@
 // added (names may repeat; a lookup finds the first), and the command log.
 // It also carries the relational operators, which read none of its state.
 class DBEngine {
+ private:
+  struct Entry;
+  using Catalog = std::list<Entry>;
+
  public:
+  // The tables of one name, in catalog order, as one lookup found them, so
+  // that a statement that checks a row against the first and adds it to
+  // each looks the name up once. Valid until the catalog next gains or
+  // loses a table.
+  class NamedTables {
+   public:
+    // The first table of the name, or nullptr when there is none.
+    const Relation* first() const;
+
+   private:
+    friend class DBEngine;
+    explicit NamedTables(const std::vector<Catalog::iterator>* found) : entries(found) {}
+    const std::vector<Catalog::iterator>* entries;  // nullptr: none of the name
+  };
+
   DBEngine() = default;
   // The name index refers into the catalog: an engine moves, it is not copied.
   DBEngine(DBEngine&&) = default;
@@ -34,8 +53,9 @@ class DBEngine {
   // text arena; each such table of another width writes kInsertSizesDiffer
   // (no end of line) and stays unchanged.
   void insertValues(const std::string& name, const std::vector<std::string>& values);
-  // insertValues for values already kept in the text arena: copies no text.
-  void insertKeptValues(const std::string& name, const std::vector<KeptText>& values);
+  // insertValues into tables already found, for values already kept in the
+  // text arena: copies no text.
+  void insertKeptValues(NamedTables tables, const std::vector<KeptText>& values);
   // Appends line to the command log unchanged and returns the logged entry,
   // which stays valid for the rest of the process (storage/TextArena.h).
   KeptText storeCommands(std::string_view line) { return commands.append(line); }
@@ -53,7 +73,9 @@ class DBEngine {
   std::vector<std::string> tableNames() const;
   bool isRelation(const std::string& name) const { return findTable(name) != nullptr; }
   // The first table named `name`, or nullptr; writes nothing.
-  const Relation* findTable(const std::string& name) const;
+  const Relation* findTable(std::string_view name) const { return findTables(name).first(); }
+  // Every table named `name`; writes nothing.
+  NamedTables findTables(std::string_view name) const;
   // The first table named `name`. When there is none, writes kNoSuchRelation
   // (no end of line) and returns the catalog's first table, or an empty table
   // without columns when the catalog is empty. Valid until the catalog next
@@ -88,7 +110,6 @@ class DBEngine {
     const std::string name;
     Relation table;
   };
-  using Catalog = std::list<Entry>;
 
   // A list, so that removing a table moves no other and the index stays valid.
   Catalog relations;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 class CommandLog;
@@ -16,6 +18,17 @@ class KeptText {
 
   std::string_view view() const { return text; }
   bool empty() const { return text.empty(); }
+  // inside as kept text, when it lies within this text: a part of kept text
+  // is kept too. Compared as addresses, as inside may view another object
+  // altogether.
+  std::optional<KeptText> part(std::string_view inside) const {
+    const auto begin = reinterpret_cast<uintptr_t>(text.data());
+    const auto at = reinterpret_cast<uintptr_t>(inside.data());
+    if (at >= begin && at - begin <= text.size() && inside.size() <= text.size() - (at - begin)) {
+      return KeptText(inside);
+    }
+    return std::nullopt;
+  }
 
  private:
   friend class CommandLog;

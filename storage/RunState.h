@@ -85,6 +85,9 @@ class ReplayStack {
 // line's statement borrows, and the replays under way, so that no statement
 // keeps state of its own where a nested replay could meet it.
 struct RunState {
+  // The logged line whose statement runs (a replayed line while OPEN replays
+  // it): the text its tokens view.
+  KeptText line;
   // A line's tokens (views of the logged line).
   ScratchList<std::string_view> tokens;
   // The values of one row being inserted.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -96,6 +97,25 @@ TEST(KeptTextTest, APartOfTheNewestLogEntryIsKeptWhereItLies) {
     EXPECT_EQ(copied.view(), "INSERT");
     EXPECT_NE(copied.view().data(), older.data());
   }
+}
+
+TEST(KeptTextTest, APartIsKeptOnlyWhereItLiesInside) {
+  // The line lies inside a longer kept text, so that views just past its
+  // ends are views of real text.
+  const KeptText around = keepText("[( 1 , \"x\" )]");
+  const KeptText line = *around.part(around.view().substr(1, around.view().size() - 2));
+  const std::string_view text = line.view();
+  for (const std::string_view inside : {text, text.substr(2, 1), text.substr(0, 0),
+                                        text.substr(text.size()), text.substr(text.size() - 1)}) {
+    const std::optional<KeptText> part = line.part(inside);
+    ASSERT_TRUE(part.has_value()) << inside;
+    EXPECT_EQ(part->view().data(), inside.data()) << "no copy";
+    EXPECT_EQ(part->view().size(), inside.size());
+  }
+  const std::string elsewhere(text);
+  EXPECT_FALSE(line.part(elsewhere).has_value());
+  EXPECT_FALSE(line.part(std::string_view(text.data() + 1, text.size()))) << "runs past the end";
+  EXPECT_FALSE(line.part(std::string_view(text.data() - 1, 2))) << "starts before it";
 }
 
 }  // namespace
