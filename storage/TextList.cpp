@@ -54,16 +54,7 @@ void TextList::release() {
   chunks.clear();
 }
 
-uint64_t TextList::handleOf(std::string_view kept, size_t outsizedPosition) {
-  static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
-  const uint64_t address = reinterpret_cast<uintptr_t>(kept.data());
-  if (kept.size() < kOutsize && address <= kAddressMask) {
-    return uint64_t{kept.size()} << kAddressBits | address;
-  }
-  return kOutsize << kAddressBits | outsizedPosition;
-}
-
-void TextList::push(std::string_view kept) {
+void TextList::pushMakingRoom(std::string_view kept) {
   reserveForOneMore();
   const uint64_t handle = handleOf(kept, outsized.size());
   if ((handle >> kAddressBits) == kOutsize) {

@@ -41,7 +41,14 @@ class TextList {
   }
 
   // Appends a view of kept text.
-  void push(std::string_view kept);
+  void push(std::string_view kept) {
+    const uint64_t handle = handleOf(kept, outsized.size());
+    if ((handle >> kAddressBits) != kOutsize && canAppendInPlace()) [[likely]] {
+      appendInPlace(handle);
+      return;
+    }
+    pushMakingRoom(kept);
+  }
   // Appends the view at position i of from, which must exist.
   void pushFrom(const TextList& from, size_t i) {
     const uint64_t handle = from.handleAt(i);
@@ -117,7 +124,16 @@ class TextList {
     chunk->used = offset + 1;
     ++count;
   }
-  static uint64_t handleOf(std::string_view kept, size_t outsizedPosition);
+  static uint64_t handleOf(std::string_view kept, size_t outsizedPosition) {
+    static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
+    const uint64_t address = reinterpret_cast<uintptr_t>(kept.data());
+    if (kept.size() < kOutsize && address <= kAddressMask) {
+      return uint64_t{kept.size()} << kAddressBits | address;
+    }
+    return kOutsize << kAddressBits | outsizedPosition;
+  }
+  // push where the handle goes to the side list or needs room first.
+  void pushMakingRoom(std::string_view kept);
   // Room for the next handle where it goes, in a chunk of this list's own.
   void makeRoomForNext();
   // Replaces chunk index by one of this list's own with room for capacity
