@@ -1,27 +1,78 @@
 #include "storage/CommandLog.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "storage/TextArena.h"
 
+namespace {
+
+// The blocks that the copied entries of every log lie in. Never destroyed,
+// so no entry can go away, not even during exit; apart from the text arena,
+// so that no other text comes between two entries and splits their run.
+TextArena& logBlocks() {
+  static TextArena* const blocks = new TextArena;
+  return *blocks;
+}
+
+}  // namespace
+
+size_t CommandLog::Run::entryLengthAt(size_t at) const {
+  if (oneEntry) {
+    return bytes - 1;
+  }
+  return static_cast<size_t>(static_cast<const char*>(std::memchr(start + at, '\n', bytes - at)) -
+                             (start + at));
+}
+
 KeptText CommandLog::append(std::string_view line) {
-  // Room for the entry first, so that a short line for which memory runs
-  // out takes nothing; push leaves the log as it was if it fails.
-  entries.reserveForOneMore();
-  const std::string_view kept = keepText(line).view();
-  entries.push(kept);
-  return KeptText(kept);
+  const bool holdsNewline = !line.empty() && std::memchr(line.data(), '\n', line.size()) != nullptr;
+  // Room for a run first, so that a line for which memory runs out takes
+  // nothing.
+  makeRoomForRun();
+  char* at = logBlocks().allocate(line.size() + 1);
+  if (!line.empty()) {
+    std::memcpy(at, line.data(), line.size());
+  }
+  at[line.size()] = '\n';
+  record(at, line.size(), holdsNewline);
+  return KeptText(newestEntry);
+}
+
+KeptText CommandLog::appendLasting(std::string_view line) {
+  assert(line.data()[line.size()] == '\n' && "a lasting line is followed by its end of line");
+  assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a lasting line is one line");
+  makeRoomForRun();
+  record(line.data(), line.size(), false);
+  return KeptText(newestEntry);
+}
+
+void CommandLog::makeRoomForRun() {
+  if (runList.size() == runList.capacity()) {
+    runList.reserve(2 * runList.size() + 8);
+  }
+}
+
+void CommandLog::record(const char* at, size_t size, bool holdsNewline) {
+  if (!holdsNewline && !runList.empty() && !runList.back().oneEntry &&
+      runList.back().start + runList.back().bytes == at) {
+    runList.back().bytes += size + 1;
+  } else {
+    runList.push_back(Run(at, size + 1, holdsNewline));
+  }
+  ++count;
+  newestEntry = {at, size};
 }
 
 KeptText CommandLog::keptPart(std::string_view part) const {
   if (part.empty()) {
     return {};
   }
-  const std::string_view newest = entries.empty() ? std::string_view() : (*this)[size() - 1];
   // Compared as addresses: the part may belong to another object altogether.
-  const auto begin = reinterpret_cast<uintptr_t>(newest.data());
+  const auto begin = reinterpret_cast<uintptr_t>(newestEntry.data());
   const auto at = reinterpret_cast<uintptr_t>(part.data());
-  if (at >= begin && at - begin <= newest.size() && part.size() <= newest.size() - (at - begin)) {
+  if (at >= begin && at - begin <= newestEntry.size() &&
+      part.size() <= newestEntry.size() - (at - begin)) {
     return KeptText(part);
   }
   assert(false && "keptPart is given a part of the newest log entry");

@@ -59,6 +59,9 @@ class DBEngine {
   // Appends line to the command log unchanged and returns the logged entry,
   // which stays valid for the rest of the process (storage/TextArena.h).
   KeptText storeCommands(std::string_view line) { return commands.append(line); }
+  // storeCommands for a line that lies for good where it is, followed by
+  // '\n' (CommandLog::appendLasting): logged without a copy.
+  KeptText storeLastingCommand(std::string_view line) { return commands.appendLasting(line); }
   const CommandLog& commandLog() const { return commands; }
   // What the statements of the run keep between calls (storage/RunState.h).
   RunState& runState() { return run; }

@@ -1,5 +1,7 @@
 #include "storage/DatabaseFile.h"
 
+#include <span>
+
 #include "storage/AtomicFile.h"
 #include "storage/Blanks.h"
 #include "storage/DBEngine.h"
@@ -9,6 +11,74 @@
 namespace {
 
 constexpr const char* kSaveStopped = "stopped before the file was written in full";
+
+// How often writing the log looks for a stop asked for, in entries and in
+// bytes, whichever comes first.
+constexpr size_t kEntriesBetweenChecks = 4096;
+constexpr size_t kBytesBetweenChecks = size_t{4} << 20;
+// The longest stretch of the log written at once; longer than the file's
+// buffer, so that a stretch goes straight from the log to the file.
+constexpr size_t kStretchBytes = size_t{4} << 20;
+
+enum class EntriesWritten { kAll, kDatabaseFile };
+
+// Writes entries of the log to file, each followed by '\n', in whole
+// stretches straight from the log's runs. A stretch ends where a database
+// file leaves out an entry, when it does, and at kStretchBytes.
+class LogWriter {
+ public:
+  LogWriter(EntriesWritten which, FileReplacer& to) : entries(which), file(to) {}
+
+  // The entries in the first `bytes` bytes of run's text. Returns false when
+  // a stop was asked for.
+  bool write(const CommandLog::Run& run, size_t bytes) {
+    const std::string_view text = run.text().substr(0, bytes);
+    size_t stretch = 0;
+    size_t checked = 0;
+    for (size_t at = 0; at < text.size();) {
+      if (--entriesToCheck == 0 || at - checked >= kBytesBetweenChecks) {
+        if (interruptRequested()) {
+          return false;
+        }
+        entriesToCheck = kEntriesBetweenChecks;
+        checked = at;
+      }
+      if (at - stretch >= kStretchBytes) {
+        file.write(text.substr(stretch, at - stretch));
+        stretch = at;
+      }
+      const size_t length = run.entryLengthAt(at);
+      if (entries == EntriesWritten::kDatabaseFile &&
+          isLeftOutOfDatabaseFile(text.substr(at, length))) {
+        file.write(text.substr(stretch, at - stretch));
+        stretch = at + length + 1;
+      }
+      at += length + 1;
+    }
+    file.write(text.substr(stretch));
+    return true;
+  }
+
+ private:
+  const EntriesWritten entries;
+  FileReplacer& file;
+  // 1 at first, so that the first entry is preceded by a check.
+  size_t entriesToCheck = 1;
+};
+
+// Writes the log less its last `leftAtEnd` bytes; false when a stop was
+// asked for.
+bool writeLog(const CommandLog& log, size_t leftAtEnd, EntriesWritten which, FileReplacer& file) {
+  LogWriter writer(which, file);
+  const std::span<const CommandLog::Run> runs = log.runs();
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const size_t bytes = runs[i].text().size() - (i + 1 == runs.size() ? leftAtEnd : 0);
+    if (!writer.write(runs[i], bytes)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -33,29 +103,18 @@ bool isLeftOutOfDatabaseFile(std::string_view entry) {
 
 IoStatus DBEngine::save(std::string name) const {
   FileReplacer file(databaseFilePath(name));
-  // The last entry is the SAVE being carried out.
-  for (size_t i = 0; i + 1 < commands.size(); ++i) {
-    if (interruptRequested()) {
-      // The temporary file goes, the old file stays.
-      return IoStatus::refused(IoStatus::Step::kWrite, kSaveStopped);
-    }
-    std::string_view entry = commands[i];
-    if (!isLeftOutOfDatabaseFile(entry)) {
-      file.write(entry);
-      file.write("\n");
-    }
+  // The newest entry is the SAVE being carried out.
+  if (!writeLog(commands, commands.newest().size() + 1, EntriesWritten::kDatabaseFile, file)) {
+    // The temporary file goes, the old file stays.
+    return IoStatus::refused(IoStatus::Step::kWrite, kSaveStopped);
   }
   return file.commit();
 }
 
 IoStatus DBEngine::save() const {
   FileReplacer file("savefile.txt");
-  for (size_t i = 0; i < commands.size(); ++i) {
-    if (interruptRequested()) {
-      return IoStatus::refused(IoStatus::Step::kWrite, kSaveStopped);
-    }
-    file.write(commands[i]);
-    file.write("\n");
+  if (!writeLog(commands, 0, EntriesWritten::kAll, file)) {
+    return IoStatus::refused(IoStatus::Step::kWrite, kSaveStopped);
   }
   return file.commit();
 }

@@ -340,60 +340,71 @@ TEST(DBEngineTest, TheLookupRefersIntoTheCatalog) {
 TEST(DBEngineTest, StoreCommandsKeepsEveryLineInOrder) {
   DBEngine engine;
   const std::vector<std::string> lines = {
-      "SHOW Food ;", "", "   ", "no semicolon", std::string("nul\0byte", 8), "\ttabbed ;\r"};
+      "SHOW Food ;", "", "   ", "no semicolon", "two\nlines ;", std::string("nul\0byte", 8), "\n",
+      "\ttabbed ;\r"};
   for (const std::string& line : lines) {
     engine.storeCommands(line);
   }
   const CommandLog& log = engine.commandLog();
   ASSERT_EQ(log.size(), lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(log[i], lines[i]) << "entry " << i;
+  EXPECT_EQ(logEntries(log), std::vector<std::string_view>(lines.begin(), lines.end()));
+  EXPECT_EQ(log.newest(), lines.back());
+}
+
+// The bytes of the log's runs: its text with one '\n' an entry.
+size_t runBytes(const CommandLog& log) {
+  size_t bytes = 0;
+  for (const CommandLog::Run& run : log.runs()) {
+    bytes += run.text().size();
   }
+  return bytes;
 }
 
 TEST(CommandLogTest, EntriesStayIntactWhileTheLogGrows) {
   CommandLog log;
   EXPECT_TRUE(log.empty());
+  EXPECT_EQ(log.newest(), "");
   log.append("");
   EXPECT_FALSE(log.empty());
   EXPECT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], "");
+  EXPECT_EQ(logEntries(log), std::vector<std::string_view>{""});
 
-  log.append("first ;");
-  const std::string_view early = log[1];
-  // Lengths around every likely chunk size, around the longest entry the
-  // log keeps in one word (65534 bytes), and well past a MiB.
+  const std::string_view early = log.append("first ;").view();
+  std::vector<std::string> expected = {"", "first ;"};
+  // Lengths around every likely block size and well past a MiB.
   std::vector<std::string> big;
   for (const size_t length : {size_t{3} * 1024 * 1024 + 17, size_t{1} << 20, (size_t{1} << 20) + 1,
                               (size_t{1} << 20) - 1, size_t{65536}, size_t{65537}, size_t{65533},
                               size_t{65534}, size_t{4096}, size_t{4097}, size_t{1} << 21}) {
-    big.push_back(std::string(length, static_cast<char>('a' + big.size())) + "!");
-    EXPECT_TRUE(log.append(big.back()).view() == big.back()) << "the entry handed back";
+    expected.push_back(std::string(length, static_cast<char>('a' + big.size())) + "!");
+    big.push_back(expected.back());
+    EXPECT_TRUE(log.append(expected.back()).view() == expected.back()) << "the entry handed back";
+    expected.push_back("x");
     log.append("x");
   }
-  std::vector<std::string> many;
   for (int i = 0; i < 20000; ++i) {
-    many.push_back("INSERT INTO T VALUES FROM ( " + std::to_string(i) + " ) ;");
-    log.append(many.back());
+    expected.push_back("INSERT INTO T VALUES FROM ( " + std::to_string(i) + " ) ;");
+    log.append(expected.back());
   }
+  expected.push_back("");
   log.append("");
+  expected.push_back("last ;");
   log.append("last ;");
 
-  const size_t manyStart = 2 + 2 * big.size();
-  ASSERT_EQ(log.size(), manyStart + many.size() + 2u);
   EXPECT_EQ(early, "first ;");
-  EXPECT_EQ(log[0], "");
-  EXPECT_EQ(log[1], "first ;");
-  for (size_t i = 0; i < big.size(); ++i) {
-    EXPECT_EQ(log[2 + 2 * i].size(), big[i].size()) << "long entry " << i;
-    EXPECT_TRUE(log[2 + 2 * i] == big[i]) << "long entry " << i;
-    EXPECT_EQ(log[3 + 2 * i], "x");
+  ASSERT_EQ(log.size(), expected.size());
+  const std::vector<std::string_view> entries = logEntries(log);
+  ASSERT_EQ(entries.size(), expected.size());
+  size_t text = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_TRUE(entries[i] == expected[i]) << "entry " << i;
+    text += expected[i].size();
   }
-  for (size_t i = 0; i < many.size(); ++i) {
-    ASSERT_EQ(log[manyStart + i], many[i]) << "entry " << manyStart + i;
-  }
-  EXPECT_EQ(log[log.size() - 2], "");
-  EXPECT_EQ(log[log.size() - 1], "last ;");
+  EXPECT_EQ(log.newest(), "last ;");
+  EXPECT_EQ(runBytes(log), text + expected.size()) << "one byte an entry beyond its text";
+  // A long entry has a block of its own, and the next one goes back to the
+  // block before; short ones fill blocks one after another.
+  EXPECT_LE(log.runs().size(), 3 * big.size() + 20);
 }
 
 TEST(CommandLogTest, AppendCopiesTheLine) {
@@ -401,7 +412,47 @@ TEST(CommandLogTest, AppendCopiesTheLine) {
   std::string line = "SHOW Food ;";
   log.append(line);
   line.assign("overwritten");
-  EXPECT_EQ(log[0], "SHOW Food ;");
+  EXPECT_EQ(logEntries(log), std::vector<std::string_view>{"SHOW Food ;"});
+}
+
+TEST(CommandLogTest, ALineThatDoesNotFitWhereTheLastEndedStartsARun) {
+  CommandLog log;
+  std::vector<std::string> expected;
+  // Enough text to fill any block the log's store may be at.
+  for (size_t i = 0; log.runs().size() < 2; ++i) {
+    ASSERT_LT(i, size_t{1} << 22) << "the log never left its first block";
+    expected.push_back(numbered("INSERT INTO t VALUES FROM ( ", static_cast<long long>(i)) +
+                       " ) ;");
+    log.append(expected.back());
+  }
+  const std::string_view first = log.runs()[0].text();
+  const std::string_view second = log.runs()[1].text();
+  EXPECT_EQ(second, expected.back() + "\n") << "the line that did not fit begins the new run";
+  EXPECT_EQ(first.back(), '\n');
+  EXPECT_EQ(logEntries(log), std::vector<std::string_view>(expected.begin(), expected.end()));
+}
+
+TEST(CommandLogTest, ALastingLineIsLoggedWhereItLiesAndContinuesItsRun) {
+  static const std::string lasting = "CREATE TABLE t ( a INTEGER ) ;\nSHOW t ;\nlast ;\n";
+  const std::string_view text = lasting;
+  const std::string_view create = text.substr(0, text.find('\n'));
+  const std::string_view show = text.substr(create.size() + 1, 8);
+  const std::string_view last = text.substr(text.size() - 7, 6);
+  CommandLog log;
+  log.append("copied ;");
+  EXPECT_EQ(log.appendLasting(create).view().data(), create.data()) << "no copy";
+  EXPECT_EQ(log.appendLasting(show).view().data(), show.data());
+  ASSERT_EQ(log.runs().size(), 2u);
+  EXPECT_EQ(log.runs()[1].text(), text.substr(0, create.size() + show.size() + 2))
+      << "a line right after the run's last one continues it";
+  log.append("between ;");
+  log.appendLasting(last);
+  EXPECT_EQ(log.runs().size(), 4u) << "a copied line and a line that does not follow start runs";
+  EXPECT_EQ(log.size(), 5u);
+  EXPECT_EQ(logEntries(log),
+            (std::vector<std::string_view>{"copied ;", create, show, "between ;", last}));
+  const std::string_view part = last.substr(0, 4);
+  EXPECT_EQ(log.keptPart(part).view().data(), part.data()) << "the newest entry, where it lies";
 }
 
 // Runs each test in a fresh directory of its own, the working directory
@@ -450,6 +501,58 @@ TEST_F(DBEngineSaveTest, SavefileHoldsEveryEntryTheLastIncluded) {
   EXPECT_EQ(contentsOf("savefile.txt"), everyLine);
   ASSERT_TRUE(engine.save("db").ok());
   EXPECT_EQ(contentsOf("db.txt"), "CREATE TABLE t ( a INTEGER ) ;\n\n spaced ;\n");
+}
+
+// An entry that holds '\n' is one entry: left out or written whole, however
+// its later lines begin.
+TEST_F(DBEngineSaveTest, AnEntryThatHoldsANewlineIsWrittenOrLeftOutWhole) {
+  DBEngine engine;
+  const std::vector<std::string> entries = {"x <- t ;\nSHOW t ;", "SHOW t ;\nx <- t ;", "\n",
+                                            "after ;", "SAVE db ;"};
+  std::string everyLine;
+  for (const std::string& entry : entries) {
+    engine.storeCommands(entry);
+    everyLine += entry + "\n";
+  }
+  ASSERT_TRUE(engine.save().ok());
+  EXPECT_EQ(contentsOf("savefile.txt"), everyLine);
+  ASSERT_TRUE(engine.save("db").ok());
+  EXPECT_EQ(contentsOf("db.txt"), "x <- t ;\nSHOW t ;\n\n\nafter ;\n");
+}
+
+// Runs end between entries: at a block's end, before a lasting line, after
+// it. What is written does not show where they end, and the newest entry is
+// left out from whichever run it ends.
+TEST_F(DBEngineSaveTest, SaveWritesAcrossRunsAndLeavesOutTheNewestEntryWhereverItLies) {
+  static const std::string lasting = "SHOW t ;\nlasting ;\nSAVE db ;\n";
+  const std::string_view text = lasting;
+  DBEngine engine;
+  std::string everyLine;
+  std::string written;
+  for (size_t i = 0; engine.commandLog().runs().size() < 2; ++i) {
+    ASSERT_LT(i, size_t{1} << 22) << "the log never left its first block";
+    const bool show = i % 1000 == 7;
+    const std::string line = numbered(show ? "SHOW " : "x <- t ; ", static_cast<long long>(i));
+    engine.storeCommands(line);
+    everyLine += line + "\n";
+    written += show ? "" : line + "\n";
+  }
+  engine.storeLastingCommand(text.substr(0, 8));
+  engine.storeLastingCommand(text.substr(9, 9));
+  everyLine += "SHOW t ;\nlasting ;\n";
+  ASSERT_EQ(engine.commandLog().runs().size(), 3u);
+  ASSERT_TRUE(engine.save().ok());
+  EXPECT_TRUE(contentsOf("savefile.txt") == everyLine);
+  ASSERT_TRUE(engine.save("db").ok());
+  EXPECT_TRUE(contentsOf("db.txt") == written) << "the newest entry ends a run of lasting lines";
+
+  engine.storeCommands("copied ;");
+  ASSERT_TRUE(engine.save("db").ok());
+  EXPECT_TRUE(contentsOf("db.txt") == written + "lasting ;\n") << "it is a copied line";
+
+  engine.storeLastingCommand(text.substr(19, 9));
+  ASSERT_TRUE(engine.save("db").ok());
+  EXPECT_TRUE(contentsOf("db.txt") == written + "lasting ;\ncopied ;\n") << "a lasting line again";
 }
 
 }  // namespace

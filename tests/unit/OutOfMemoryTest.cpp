@@ -107,9 +107,42 @@ TEST(OutOfMemoryTest, ALineThatCannotBeLoggedLeavesTheLogAsItWas) {
     EXPECT_THROW(log.append(huge), std::bad_alloc);
   }
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], "first");
+  EXPECT_EQ(logEntries(log), std::vector<std::string_view>{"first"});
+  EXPECT_EQ(log.newest(), "first");
   log.append("second");
-  EXPECT_EQ(log[1], "second");
+  EXPECT_EQ(logEntries(log), (std::vector<std::string_view>{"first", "second"}));
+}
+
+// Every entry below starts a run of its own, so the last needs room for one
+// more run; each allocation of it fails in turn, for a copied and a lasting
+// line.
+TEST(OutOfMemoryTest, AnEntryThatCannotGetItsRunLeavesTheLogAsItWas) {
+  static const std::string lasting = "one ;\n two ;\n";
+  const std::string_view one = std::string_view(lasting).substr(0, 5);
+  const std::string_view two = std::string_view(lasting).substr(7, 5);
+  for (const bool copied : {true, false}) {
+    SCOPED_TRACE(copied);
+    bool added = false;
+    for (long succeeding = 0; !added; ++succeeding) {
+      SCOPED_TRACE(succeeding);
+      CommandLog log;
+      std::vector<std::string_view> entries;
+      entries.reserve(9);  // so that only the log's allocations fail
+      for (int i = 0; i < 8; ++i) {
+        entries.push_back(i % 2 == 0 ? log.appendLasting(one).view() : log.append("c ;").view());
+      }
+      ASSERT_EQ(log.runs().size(), entries.size());
+      try {
+        NthAllocationFails failing(succeeding);
+        entries.push_back(copied ? log.append("new ;").view() : log.appendLasting(two).view());
+        added = true;
+      } catch (const std::bad_alloc&) {
+      }
+      EXPECT_EQ(logEntries(log), entries);
+      EXPECT_EQ(log.size(), entries.size());
+      EXPECT_EQ(log.newest(), entries.back());
+    }
+  }
 }
 
 TEST(OutOfMemoryTest, ALineThatCannotBeLoggedIsNotRun) {

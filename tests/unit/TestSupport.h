@@ -7,9 +7,11 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "storage/Attribute.h"
+#include "storage/CommandLog.h"
 #include "storage/Relation.h"
 
 // Collects everything written to std::cout while it lives.
@@ -29,6 +31,20 @@ class CoutCapture {
   std::ostringstream buffer;
   std::streambuf* previous;
 };
+
+// The entries of log in order, read from its runs.
+inline std::vector<std::string_view> logEntries(const CommandLog& log) {
+  std::vector<std::string_view> entries;
+  for (const CommandLog::Run& run : log.runs()) {
+    const std::string_view text = run.text();
+    for (size_t at = 0; at < text.size();) {
+      const size_t length = run.entryLengthAt(at);
+      entries.push_back(text.substr(at, length));
+      at += length + 1;
+    }
+  }
+  return entries;
+}
 
 // prefix followed by the number n, as in "k42". Built by appending: g++ 12
 // warns falsely (-Wrestrict) about a literal added to a temporary string.

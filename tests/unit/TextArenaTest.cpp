@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "storage/CommandLog.h"
+#include "tests/unit/TestSupport.h"
 
 // Only the arena and the command log make kept text: a plain view handed
 // where kept text is asked for does not compile.
@@ -90,7 +91,7 @@ TEST(KeptTextTest, APartOfTheNewestLogEntryIsKeptWhereItLies) {
   EXPECT_EQ(log.keptPart(line).view().data(), line.data());
   EXPECT_EQ(log.keptPart(line.substr(line.size())).view(), "");
 
-  const std::string_view older = log[0];
+  const std::string_view older = logEntries(log)[0];
   KeptText copied;
   EXPECT_DEBUG_DEATH(copied = log.keptPart(older.substr(0, 6)), "newest log entry");
   if (!copied.empty()) {  // a build without assertions keeps a copy instead
