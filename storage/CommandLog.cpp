@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 #include "storage/TextArena.h"
 
@@ -68,12 +69,8 @@ KeptText CommandLog::keptPart(std::string_view part) const {
   if (part.empty()) {
     return {};
   }
-  // Compared as addresses: the part may belong to another object altogether.
-  const auto begin = reinterpret_cast<uintptr_t>(newestEntry.data());
-  const auto at = reinterpret_cast<uintptr_t>(part.data());
-  if (at >= begin && at - begin <= newestEntry.size() &&
-      part.size() <= newestEntry.size() - (at - begin)) {
-    return KeptText(part);
+  if (std::optional<KeptText> kept = KeptText(newestEntry).part(part)) {
+    return *kept;
   }
   assert(false && "keptPart is given a part of the newest log entry");
   return keepText(part);
