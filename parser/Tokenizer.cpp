@@ -43,29 +43,31 @@ constexpr PartMask kFastestPartMask = partMaskByBytes;
 // end, for the kBlockBytes bytes from base. Reads no byte outside the line: a
 // short last part is read as the kPartBytes bytes that end the line, when the
 // line has that many.
+static_assert(kBlockBytes == 4 * kPartBytes);
 template <PartMask partMask>
 uint64_t blockMask(const char* line, size_t size, size_t base) {
-  uint64_t mask = 0;
-  for (size_t part = 0; part < kBlockBytes; part += kPartBytes) {
-    const size_t at = base + part;
-    uint32_t bits = 0xffff;
-    if (at + kPartBytes <= size) {
-      bits = partMask(line + at);
-    } else if (at < size) {
-      const size_t have = size - at;
-      if (size >= kPartBytes) {
-        bits = partMask(line + size - kPartBytes) >> (kPartBytes - have);
-      } else {
-        bits = 0;
-        for (size_t i = 0; i < have; ++i) {
-          bits |= uint32_t{isTokenSeparator(line[at + i])} << i;
-        }
-      }
-      bits |= (0xffffu << have) & 0xffffu;
-    }
-    mask |= uint64_t{bits} << part;
+  const char* const block = line + base;
+  if (base + kBlockBytes <= size) {
+    return uint64_t{partMask(block)} | uint64_t{partMask(block + kPartBytes)} << kPartBytes |
+           uint64_t{partMask(block + 2 * kPartBytes)} << 2 * kPartBytes |
+           uint64_t{partMask(block + 3 * kPartBytes)} << 3 * kPartBytes;
   }
-  return mask;
+  const size_t have = size - base;
+  uint64_t mask = 0;
+  if (size < kPartBytes) {  // a line too short to read as a part
+    for (size_t i = 0; i < have; ++i) {
+      mask |= uint64_t{isTokenSeparator(block[i])} << i;
+    }
+    return mask | ~uint64_t{0} << have;
+  }
+  size_t part = 0;
+  for (; part + kPartBytes <= have; part += kPartBytes) {
+    mask |= uint64_t{partMask(block + part)} << part;
+  }
+  if (part < have) {
+    mask |= uint64_t{partMask(line + size - kPartBytes) >> (kPartBytes - (have - part))} << part;
+  }
+  return mask | ~uint64_t{0} << have;
 }
 
 template <PartMask partMask>
@@ -74,37 +76,37 @@ TokenList tokenizeWith(std::string_view line, TokenList spare) {
   tokens.clear();
   // The line is read a block at a time: a mask of its separators marks where
   // tokens start (a non-separator after a separator) and end (the reverse),
-  // and the tokens are cut at those bits.
+  // and the tokens are cut at those bits. Starts and ends alternate, so once
+  // a token still open from the block before is closed, each end of a block
+  // closes the first start not yet paired.
   const char* const begin = line.data();
   const size_t size = line.size();
   uint64_t previousIsSeparator = 1;
-  size_t tokenStart = 0;
-  bool inToken = false;  // a token started in an earlier block is still open
+  size_t openStart = 0;
+  bool open = false;  // a token started in an earlier block is still open
   for (size_t base = 0; base < size; base += kBlockBytes) {
     const uint64_t separators = blockMask<partMask>(begin, size, base);
     const uint64_t afterSeparator = separators << 1 | previousIsSeparator;
     uint64_t starts = ~separators & afterSeparator;
     uint64_t ends = separators & ~afterSeparator;
     previousIsSeparator = separators >> (kBlockBytes - 1);
-    if (inToken && ends != 0) {
-      tokens.emplace_back(begin + tokenStart, base + __builtin_ctzll(ends) - tokenStart);
+    if (open && ends != 0) {
+      tokens.emplace_back(begin + openStart, base + __builtin_ctzll(ends) - openStart);
       ends &= ends - 1;
-      inToken = false;
+      open = false;
     }
-    // Starts and ends alternate: the k-th start here pairs with the k-th end.
-    for (; starts != 0; starts &= starts - 1) {
-      const size_t start = base + static_cast<size_t>(__builtin_ctzll(starts));
-      if (ends == 0) {
-        tokenStart = start;
-        inToken = true;
-        break;
-      }
-      tokens.emplace_back(begin + start, base + __builtin_ctzll(ends) - start);
-      ends &= ends - 1;
+    for (; ends != 0; ends &= ends - 1) {
+      const size_t start = static_cast<size_t>(__builtin_ctzll(starts));
+      tokens.emplace_back(begin + base + start, __builtin_ctzll(ends) - start);
+      starts &= starts - 1;
+    }
+    if (starts != 0) {
+      openStart = base + static_cast<size_t>(__builtin_ctzll(starts));
+      open = true;
     }
   }
-  if (inToken) {
-    tokens.emplace_back(begin + tokenStart, size - tokenStart);
+  if (open) {
+    tokens.emplace_back(begin + openStart, size - openStart);
   }
   return tokens;
 }
