@@ -6,6 +6,8 @@
 #include <new>
 #include <string_view>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Values are mostly short, so the hash reads them 8 bytes at a time and mixes
@@ -115,6 +117,22 @@ RowSet::RowSet(const Relation& indexed, size_t rows) : table(indexed), capacityR
     throw std::bad_alloc();
   }
   slotCount = capacity;
+  prefault(capacity * sizeof(Slot));
+}
+
+void RowSet::prefault(size_t bytes) {
+  // A large table is touched all over, at random: one call that maps its
+  // pages costs far less than a read fault and then a write fault on each.
+  // Where the call is refused the pages fault in one by one, as before.
+  constexpr size_t kPrefaultFrom = size_t{1} << 20;
+  constexpr uintptr_t kPage = 4096;
+  if (bytes < kPrefaultFrom) {
+    return;
+  }
+  const auto start = reinterpret_cast<uintptr_t>(slots.get());
+  const uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (start + bytes) & ~(kPage - 1);
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
 size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {

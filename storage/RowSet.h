@@ -41,23 +41,34 @@ class RowSet {
 
   size_t size() const { return count; }
 
-  // Calls visit(row, hash) for every row of rows, in order. Hashes are worked
-  // out a batch ahead and their slots fetched early, so that the probes of a
-  // large set overlap their cache misses instead of waiting on each.
+  // Calls visit(row, hash) for every row of rows, in order. The hash of each
+  // row is worked out a fixed distance ahead of its visit and its slot
+  // fetched then, so that the probes of a large set keep that many cache
+  // misses in flight instead of waiting on each. A stop asked for ends the
+  // visits between two batches of rows.
   template <typename Visit>
   void forEachRowHash(const Relation& rows, Visit visit) const {
-    constexpr int32_t kBatch = 16;
-    size_t hashes[kBatch];
+    constexpr int32_t kAhead = 32;
+    constexpr int32_t kBatch = 16;  // rows between two looks for a stop
+    size_t hashes[kAhead];
     const int32_t total = rows.rowCount();
-    for (int32_t start = 0; start < total && !interruptRequested(); start += kBatch) {
-      const int32_t n = std::min(kBatch, total - start);
-      for (int32_t k = 0; k < n; ++k) {
-        hashes[k] = rowHash(rows, start + k);
-        __builtin_prefetch(&slots[home(hashes[k])]);
+    const auto fetch = [&](int32_t row) {
+      const size_t hash = rowHash(rows, row);
+      hashes[row % kAhead] = hash;
+      __builtin_prefetch(&slots[home(hash)]);
+    };
+    for (int32_t row = 0; row < std::min(kAhead, total); ++row) {
+      fetch(row);
+    }
+    for (int32_t row = 0; row < total; ++row) {
+      if (row % kBatch == 0 && interruptRequested()) {
+        return;
       }
-      for (int32_t k = 0; k < n; ++k) {
-        visit(start + k, hashes[k]);
+      const size_t hash = hashes[row % kAhead];
+      if (row + kAhead < total) {
+        fetch(row + kAhead);
       }
+      visit(row, hash);
     }
   }
 
@@ -86,6 +97,8 @@ class RowSet {
   // The slot of the row equal to row `row` of other, or the empty slot that
   // ends its probe run; kNoSlot when the probe went round a full table.
   size_t findSlot(const Relation& other, int32_t row, size_t hash) const;
+  // Maps the first bytes of the slots up front where that pays.
+  void prefault(size_t bytes);
   // Puts row `row` into the empty slot `slot`.
   void fill(size_t slot, int32_t row, size_t hash);
 
