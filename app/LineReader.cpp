@@ -18,8 +18,7 @@ bool LineReader::fill() {
     // A signal that ends the run stops the wait for input.
     got = interruptRequested() ? -1 : ::read(fd, buffer.data(), buffer.size());
   } while (got < 0 && errno == EINTR && !interruptRequested());
-  start = 0;
-  end = got > 0 ? static_cast<size_t>(got) : 0;
+  unread = std::string_view(buffer.data(), got > 0 ? static_cast<size_t>(got) : 0);
   ended = got <= 0;
   return got > 0;
 }
@@ -33,7 +32,7 @@ LineReader::Result LineReader::readLine(std::string_view& line) {
   bool begun = false;
   bool lost = false;
   for (;;) {
-    if (start == end && !fill()) {
+    if (unread.empty() && !fill()) {
       // A signal that ends the run leaves a line cut short unread.
       if (!begun || interruptRequested()) {
         return Result::kEnd;
@@ -41,10 +40,10 @@ LineReader::Result LineReader::readLine(std::string_view& line) {
       line = joined;
       return lost ? Result::kLost : Result::kLine;
     }
-    const char* from = buffer.data() + start;
-    const char* newline = static_cast<const char*>(std::memchr(from, '\n', end - start));
-    size_t length = newline != nullptr ? static_cast<size_t>(newline - from) : end - start;
-    start += length + (newline != nullptr);
+    const char* from = unread.data();
+    const char* newline = static_cast<const char*>(std::memchr(from, '\n', unread.size()));
+    size_t length = newline != nullptr ? static_cast<size_t>(newline - from) : unread.size();
+    unread.remove_prefix(length + (newline != nullptr));
     if (newline != nullptr && !begun) {
       line = std::string_view(from, length);  // the usual line: no copy
       return Result::kLine;

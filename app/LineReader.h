@@ -17,10 +17,14 @@ class LineReader {
     kEnd,   // the end of input, or a read error
   };
 
-  LineReader(int descriptor, std::ostream& flushed) : fd(descriptor), output(flushed) {}
+  // Lines come from ahead first, bytes that lie in memory for good (the
+  // mapped input, app/MappedInput.h), and then from reads of descriptor.
+  LineReader(int descriptor, std::ostream& flushed, std::string_view ahead = {})
+      : fd(descriptor), output(flushed), unread(ahead) {}
 
-  // The next line, without its "\n", into line: a view valid until the next
-  // call, of the reader's own buffer where the line lies whole in it. A last
+  // The next line, without its "\n", into line: a view of ahead where the
+  // line lies there whole with its "\n"; otherwise a view valid until the
+  // next call, of the reader's own buffer where the line lies whole in it. A last
   // line without "\n" counts, unless a signal that stops statements ended
   // the wait for the rest of it (kEnd: a line cut short is never run). A
   // signal ends a wait at once. After kLost, reading goes on with the line
@@ -36,7 +40,7 @@ class LineReader {
   std::array<char, 64 * 1024> buffer;
   // A line that spans more than one read, put together.
   std::string joined;
-  size_t start = 0;
-  size_t end = 0;
+  // What is read and not yet handed out: in ahead or in buffer.
+  std::string_view unread;
   bool ended = false;
 };

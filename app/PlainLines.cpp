@@ -2,10 +2,12 @@
 
 #include <iostream>
 
+#include "app/MappedInput.h"
 #include "parser/ParserMessages.h"
 #include "storage/OutputBuffer.h"
 
-PlainLines::PlainLines(int fd, std::string_view shown) : reader(fd, std::cout), prompt(shown) {}
+PlainLines::PlainLines(int fd, std::string_view shown)
+    : reader(fd, std::cout, mapInputFile(fd)), prompt(shown) {}
 
 bool PlainLines::nextLine(std::string_view& line) {
   for (;;) {

@@ -62,15 +62,26 @@ def difference(expected, actual):
             f"  actual:   {actual[start:at + 200]!r}")
 
 
-def run(binary, stdin, work, timeout, prefix=(), **popen):
+def run(binary, stdin, work, timeout, prefix=(), from_file=False, **popen):
     """Runs the binary in work, after the words of prefix (another user's
-    setpriv, say); None when it does not end within timeout seconds."""
+    setpriv, say); None when it does not end within timeout seconds.
+    from_file gives it stdin as a regular file open for reading alone, which
+    lies outside work, instead of a pipe."""
     popen.setdefault("stdout", subprocess.PIPE)
-    try:
-        return subprocess.run([*prefix, os.path.abspath(binary)], input=stdin, cwd=work,
-                              stderr=subprocess.PIPE, timeout=timeout, **popen)
-    except subprocess.TimeoutExpired:
-        return None
+    with tempfile.TemporaryDirectory(prefix="dbms-input-") as holder:
+        if from_file:
+            path = os.path.join(holder, "input")
+            with open(path, "wb") as f:
+                f.write(stdin)
+            popen["stdin"], stdin = open(path, "rb"), None
+        try:
+            return subprocess.run([*prefix, os.path.abspath(binary)], input=stdin, cwd=work,
+                                  stderr=subprocess.PIPE, timeout=timeout, **popen)
+        except subprocess.TimeoutExpired:
+            return None
+        finally:
+            if from_file:
+                popen["stdin"].close()
 
 
 def check_end(done, status):
@@ -113,7 +124,7 @@ def check_files(work, fixtures, files):
 
 
 def check_session(binary, stdin, output, status=0, fixtures=None, files=None, timeout=600,
-                  prepare=None, inspect=None, prefix=(), **popen):
+                  prepare=None, inspect=None, prefix=(), from_file=False, **popen):
     """Runs one whole session and returns its failures (none when it passes).
 
     output is the whole expected standard output, start-up block included,
@@ -121,7 +132,8 @@ def check_session(binary, stdin, output, status=0, fixtures=None, files=None, ti
     failures it finds, or None where it is not read (popen may send it
     elsewhere: stdout=fd); fixtures and files are as for put_fixtures and
     check_files. prepare(work) runs after the fixtures are put, and
-    inspect(work) after the run, returning failures of its own.
+    inspect(work) after the run, returning failures of its own. from_file
+    is as for run.
     """
     fixtures = fixtures or {}
     with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
@@ -129,7 +141,7 @@ def check_session(binary, stdin, output, status=0, fixtures=None, files=None, ti
         try:
             if prepare:
                 prepare(work)
-            done = run(binary, stdin, work, timeout, prefix, **popen)
+            done = run(binary, stdin, work, timeout, prefix, from_file, **popen)
         finally:
             os.chmod(work, 0o700)  # a case may have taken away the right to clean up
         if done is None:

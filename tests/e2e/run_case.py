@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Runs one end-to-end case file against the dbms binary.
+"""Runs one end-to-end case file against the dbms binary, with standard
+input piped and then read from a file.
 
 A case file is a few sections, each opened by a header line:
 
@@ -73,8 +74,13 @@ def main():
     if expected_out is None:
         sys.exit(f"{case_path}: no output section")
 
-    failures = shell_session.check_session(binary, stdin, expected_out, expected_status,
-                                           fixtures, expected_files)
+    # Standard input as a pipe, and as a regular file, which the shell maps
+    # rather than reads: both must give the same run.
+    failures = []
+    for from_file, how in ((False, "piped"), (True, "from a file")):
+        failures += [f"{how}: {failure}" for failure in shell_session.check_session(
+            binary, stdin, expected_out, expected_status, fixtures, expected_files,
+            from_file=from_file)]
     if failures:
         print(f"FAIL {case_path}")
         print("\n".join(failures))

@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Standard input as a regular file, which the shell maps rather than reads,
+changed by another process while the shell runs it: truncated, rewritten in
+place, appended to, changed while the shell is stopped by Ctrl-Z; and the
+files the shell must read as they come: open for writing by another process,
+or not the shell's to lease (run as the user nobody).
+
+    mapped_input_test.py BINARY [CASE-NAME...]   run the cases named, or all
+    mapped_input_test.py --list                  the names of the cases
+
+Each run must give exactly what a shell that reads its input as it comes
+gives for the original script (and, after an append, for the script with the
+appended lines), and a SAVE at its end must write the original lines. The
+script blocks mid-way: the SHOW of a large value fills the pipe that stands
+for standard output, which the test reads no further until it has changed
+the file. Each case prints ok, FAIL or skip with its reason; the exit status
+is 77 when every case asked for was skipped.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from hostile_test import as_nobody, run_cases, why_not_as_nobody  # noqa: E402
+from shell_session import check_end, difference  # noqa: E402
+
+VALUE = b"v" * (2 << 20)
+# Rows whose values are views of the input, shown again after the change;
+# the SHOW of the large value is where the shell blocks.
+SCRIPT = (b"CREATE TABLE big ( v VARCHAR(20) ) ;\n"
+          + b'INSERT INTO big VALUES FROM ( "' + VALUE + b'" ) ;\n'
+          + b"m <- project ( Dessert ) MoarFood ;\n"
+          + b"SHOW big ;\n"
+          + b'INSERT INTO big VALUES FROM ( "after" ) ;\n'
+          + b"both <- big * m ;\n"
+          + b"SHOW both ;\n"
+          + b"SAVE db ;\n")
+APPENDED = b"SHOW m ;\nSAVE db2 ;\n"
+# Other statements of the same length: run in place of the script, they
+# would show the sample tables and save nothing.
+REWRITTEN = (b"SHOW Food ;\n" * (len(SCRIPT) // 12 + 1))[:len(SCRIPT)]
+
+
+def reference(binary, script):
+    """What a shell that reads script from a pipe prints and saves."""
+    with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
+        done = subprocess.run([binary], input=script, cwd=work, capture_output=True,
+                              timeout=120)
+        return done.stdout, saved_files(work)
+
+
+def saved_files(work):
+    files = {}
+    for name in sorted(os.listdir(work)):
+        if name.endswith(".txt") and name != "script.txt":
+            with open(os.path.join(work, name), "rb") as f:
+                files[name] = f.read()
+    return files
+
+
+def read_until(fd, marker):
+    out = b""
+    while marker not in out:
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            break
+        out += chunk
+    return out
+
+
+def read_to_end(fd):
+    out = b""
+    while chunk := os.read(fd, 1 << 20):
+        out += chunk
+    return out
+
+
+def truncate(path):
+    os.truncate(path, 0)
+
+
+def rewrite(path):
+    fd = os.open(path, os.O_WRONLY)
+    os.write(fd, REWRITTEN)
+    os.close(fd)
+
+
+def append(path):
+    fd = os.open(path, os.O_WRONLY | os.O_APPEND)
+    os.write(fd, APPENDED)
+    os.close(fd)
+
+
+def stopped(pid):
+    with open(f"/proc/{pid}/stat", "rb") as f:
+        return f.read().rsplit(b")", 1)[1].split()[0] == b"T"
+
+
+def stop_then(change):
+    """change made while the shell is stopped by Ctrl-Z, then it goes on."""
+    def made_while_stopped(path, shell):
+        shell.send_signal(signal.SIGTSTP)
+        while not stopped(shell.pid):
+            time.sleep(0.01)
+        change(path)
+        shell.send_signal(signal.SIGCONT)
+    return made_while_stopped
+
+
+class Changed:
+    """The shell runs SCRIPT from a regular file; once it blocks mid-way,
+    change(path, shell) changes the file. The run must be that of expected,
+    the script a reading shell would have run."""
+
+    def __init__(self, name, change, expected=SCRIPT):
+        self.name, self.change, self.expected = name, change, expected
+        self.as_nobody = False
+
+    def skip(self, binary):
+        return None
+
+    def check(self, binary):
+        out, files = reference(binary, self.expected)
+        with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
+            path = os.path.join(work, "script.txt")
+            with open(path, "wb") as f:
+                f.write(SCRIPT)
+            with open(path, "rb") as script:
+                shell = subprocess.Popen([binary], cwd=work, stdin=script,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            got = read_until(shell.stdout.fileno(), VALUE[:4096])
+            self.change(path, shell)
+            got += read_to_end(shell.stdout.fileno())
+            errors = shell.stderr.read()
+            shell.wait(timeout=120)
+            failures = check_end(subprocess.CompletedProcess([], shell.returncode, got, errors), 0)
+            if got != out:
+                failures.append("standard output differs:\n" + difference(out, got))
+            written = saved_files(work)
+        for name, text in files.items():
+            if written.get(name) != text:
+                failures.append(f"{name} differs:\n" + difference(text, written.get(name, b"")))
+        return failures
+
+
+class ReadAsItComes:
+    """The shell runs SCRIPT from a regular file that it may not lease;
+    around(path) holds whatever keeps it from doing so while it runs."""
+
+    def __init__(self, name, around, nobody=False):
+        self.name, self.around, self.as_nobody = name, around, nobody
+
+    def skip(self, binary):
+        return why_not_as_nobody() if self.as_nobody else None
+
+    def check(self, binary):
+        out, files = reference(binary, SCRIPT)
+        with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
+            os.chmod(work, 0o777)
+            path = os.path.join(work, "script.txt")
+            with open(path, "wb") as f:
+                f.write(SCRIPT)
+            os.chmod(path, 0o644)
+            prefix = as_nobody() if self.as_nobody else []
+            with self.around(path), open(path, "rb") as script:
+                done = subprocess.run(prefix + [binary], cwd=work, stdin=script,
+                                      capture_output=True, timeout=120)
+            failures = check_end(done, 0)
+            if done.stdout != out:
+                failures.append("standard output differs:\n" + difference(out, done.stdout))
+            if saved_files(work) != files:
+                failures.append("the files saved differ")
+        return failures
+
+
+class OpenForWriting:
+    def __init__(self, path):
+        self.path = path
+
+    def __enter__(self):
+        self.fd = os.open(self.path, os.O_WRONLY)
+
+    def __exit__(self, *exception):
+        os.close(self.fd)
+
+
+class Nothing:
+    def __init__(self, path):
+        pass
+
+    def __enter__(self):
+        pass
+
+    def __exit__(self, *exception):
+        pass
+
+
+def cases():
+    every = [
+        Changed("mapped_input_truncated", lambda path, shell: truncate(path)),
+        Changed("mapped_input_rewritten_in_place", lambda path, shell: rewrite(path)),
+        Changed("mapped_input_appended_to", lambda path, shell: append(path), SCRIPT + APPENDED),
+        Changed("mapped_input_truncated_while_stopped", stop_then(truncate)),
+        Changed("mapped_input_rewritten_while_stopped", stop_then(rewrite)),
+        ReadAsItComes("input_open_for_writing_elsewhere", OpenForWriting),
+        ReadAsItComes("input_of_another_user", Nothing, nobody=True),
+    ]
+    return {case.name: case for case in every}
+
+
+if __name__ == "__main__":
+    every = cases()
+    run_cases(every, every.__getitem__)
