@@ -17,6 +17,7 @@
 #include "app/Completion.h"
 #include "app/HeldLines.h"
 #include "app/LineSource.h"
+#include "app/MappedInput.h"
 #include "app/PlainLines.h"
 #include "app/Signals.h"
 #include "app/Terminal.h"
@@ -118,7 +119,8 @@ int runShell() {
   std::string_view line;
   while (input->nextLine(line)) {
     if (terminal == nullptr || mayRun(line, engine, *terminal)) {
-      if (!parse(line, engine)) {
+      const LineLife life = liesInMappedInput(line) ? LineLife::kLasting : LineLife::kPassing;
+      if (!parse(line, engine, life)) {
         std::cout << kLineOutOfMemory;
       }
       statementDone();

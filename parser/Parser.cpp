@@ -101,10 +101,11 @@ std::string notACommandHint(std::string_view first) {
 
 }  // namespace
 
-bool parse(std::string_view line, DBEngine& engine) {
+bool parse(std::string_view line, DBEngine& engine, LineLife life) {
   KeptText logged;
   try {
-    logged = engine.storeCommands(line);
+    logged =
+        life == LineLife::kLasting ? engine.storeLastingCommand(line) : engine.storeCommands(line);
   } catch (const std::bad_alloc&) {
     return false;  // the log must hold every line that ran
   }

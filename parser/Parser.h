@@ -7,11 +7,19 @@
 #include "parser/Tokenizer.h"
 #include "storage/DBEngine.h"
 
+// How long the memory that a line given to parse lies in lasts.
+enum class LineLife {
+  kPassing,  // until the call returns: the log keeps a copy
+  // For the rest of the process, unchanged, and followed there by '\n' (a
+  // line of the mapped input): the log keeps the line where it lies.
+  kLasting,
+};
+
 // Logs line in the engine's command log, then dispatches the tokens of the
-// logged copy. Typed and replayed lines alike come through here. Returns
+// logged line. Typed and replayed lines alike come through here. Returns
 // false, having run and printed nothing, when there is no memory to log the
 // line.
-bool parse(std::string_view line, DBEngine& engine);
+bool parse(std::string_view line, DBEngine& engine, LineLife life = LineLife::kPassing);
 
 // Dispatches one statement: a command by its keyword, or a query by its
 // second token "<-". May end the process (EXIT, or an invalid statement).
