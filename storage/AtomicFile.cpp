@@ -268,7 +268,7 @@ FileReplacer::FileReplacer(const std::string& path) {
   }
   target = std::move(replaced.path);
   protectLike(temporary.descriptor(), replaced.exists ? &replaced.info : nullptr);
-  buffer.reserve(kWriteChunk);
+  buffer.reserve(kBufferBytes);
 }
 
 void FileReplacer::writeThrough(std::string_view text) {
@@ -286,9 +286,9 @@ void FileReplacer::write(std::string_view text) {
   if (!status.ok()) {
     return;
   }
-  if (buffer.size() + text.size() > kWriteChunk) {
+  if (buffer.size() + text.size() > kBufferBytes) {
     flushBuffer();
-    if (text.size() > kWriteChunk) {
+    if (text.size() > kBufferBytes) {
       writeThrough(text);
       return;
     }

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,10 @@ class TemporaryFile {
 // new file gets 0666 less the umask and the saver's owner, as open(2) gives.
 class FileReplacer {
  public:
+  // The size of the buffer: a text longer than this goes straight to the
+  // file from where it lies.
+  static constexpr size_t kBufferBytes = size_t{1} << 20;
+
   explicit FileReplacer(const std::string& path);
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;

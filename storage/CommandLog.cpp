@@ -26,6 +26,23 @@ size_t CommandLog::Run::entryLengthAt(size_t at) const {
                              (start + at));
 }
 
+inline void CommandLog::makeRoomForRun() {
+  if (runList.size() == runList.capacity()) {
+    runList.reserve(2 * runList.size() + 8);
+  }
+}
+
+inline void CommandLog::record(const char* at, size_t size, bool holdsNewline) {
+  if (!holdsNewline && !runList.empty() && !runList.back().oneEntry &&
+      runList.back().start + runList.back().bytes == at) {
+    runList.back().bytes += size + 1;
+  } else {
+    runList.push_back(Run(at, size + 1, holdsNewline));
+  }
+  ++count;
+  newestEntry = {at, size};
+}
+
 KeptText CommandLog::append(std::string_view line) {
   const bool holdsNewline = !line.empty() && std::memchr(line.data(), '\n', line.size()) != nullptr;
   // Room for a run first, so that a line for which memory runs out takes
@@ -46,23 +63,6 @@ KeptText CommandLog::appendLasting(std::string_view line) {
   makeRoomForRun();
   record(line.data(), line.size(), false);
   return KeptText(newestEntry);
-}
-
-void CommandLog::makeRoomForRun() {
-  if (runList.size() == runList.capacity()) {
-    runList.reserve(2 * runList.size() + 8);
-  }
-}
-
-void CommandLog::record(const char* at, size_t size, bool holdsNewline) {
-  if (!holdsNewline && !runList.empty() && !runList.back().oneEntry &&
-      runList.back().start + runList.back().bytes == at) {
-    runList.back().bytes += size + 1;
-  } else {
-    runList.push_back(Run(at, size + 1, holdsNewline));
-  }
-  ++count;
-  newestEntry = {at, size};
 }
 
 KeptText CommandLog::keptPart(std::string_view part) const {

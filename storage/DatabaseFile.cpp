@@ -16,9 +16,10 @@ constexpr const char* kSaveStopped = "stopped before the file was written in ful
 // bytes, whichever comes first.
 constexpr size_t kEntriesBetweenChecks = 4096;
 constexpr size_t kBytesBetweenChecks = size_t{4} << 20;
-// The longest stretch of the log written at once; longer than the file's
-// buffer, so that a stretch goes straight from the log to the file.
-constexpr size_t kStretchBytes = size_t{4} << 20;
+// A stretch of the log is written once it is longer than this, so that it
+// goes straight from the log to the file, while it is still in the cache
+// from the search for its entries: longer writes are slower.
+constexpr size_t kStretchBytes = FileReplacer::kBufferBytes;
 
 enum class EntriesWritten { kAll, kDatabaseFile };
 
@@ -43,7 +44,7 @@ class LogWriter {
         entriesToCheck = kEntriesBetweenChecks;
         checked = at;
       }
-      if (at - stretch >= kStretchBytes) {
+      if (at - stretch > kStretchBytes) {
         file.write(text.substr(stretch, at - stretch));
         stretch = at;
       }

@@ -3,24 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-char* TextArena::allocate(size_t bytes) {
-  if (bytes > chunkFree) {
-    // A text longer than a quarter chunk gets a chunk of its own, so the
-    // current chunk's free room is not thrown away for it.
-    if (bytes > nextChunkBytes / 4) {
-      char* own = newChunk(bytes);
-      used += bytes;
-      return own;
-    }
-    chunkNext = newChunk(nextChunkBytes);
-    chunkFree = nextChunkBytes;
-    nextChunkBytes = std::min(2 * nextChunkBytes, kMaxChunkBytes);
+char* TextArena::allocateElsewhere(size_t bytes) {
+  // A text longer than a quarter chunk gets a chunk of its own, so the
+  // current chunk's free room is not thrown away for it.
+  if (bytes > nextChunkBytes / 4) {
+    char* own = newChunk(bytes);
+    used += bytes;
+    return own;
   }
-  char* at = chunkNext;
-  chunkNext += bytes;
-  chunkFree -= bytes;
-  used += bytes;
-  return at;
+  chunkNext = newChunk(nextChunkBytes);
+  chunkFree = nextChunkBytes;
+  nextChunkBytes = std::min(2 * nextChunkBytes, kMaxChunkBytes);
+  return allocate(bytes);
 }
 
 char* TextArena::newChunk(size_t bytes) {

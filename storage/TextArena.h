@@ -19,7 +19,16 @@ class TextArena {
   // Room for bytes of text (bytes > 0), valid as long as the arena. Throws
   // std::bad_alloc when the memory runs out; what was handed out before is
   // not affected.
-  char* allocate(size_t bytes);
+  char* allocate(size_t bytes) {
+    if (bytes > chunkFree) [[unlikely]] {
+      return allocateElsewhere(bytes);
+    }
+    char* at = chunkNext;
+    chunkNext += bytes;
+    chunkFree -= bytes;
+    used += bytes;
+    return at;
+  }
   // A copy of text in the arena.
   KeptText keep(std::string_view text);
 
@@ -29,6 +38,8 @@ class TextArena {
   size_t bytesReserved() const { return reserved; }
 
  private:
+  // allocate where the current chunk has no room: a new chunk.
+  char* allocateElsewhere(size_t bytes);
   char* newChunk(size_t bytes);
 
   std::vector<std::unique_ptr<char[]>> chunks;
