@@ -185,6 +185,9 @@ std::string_view mapInputFile(int fd) {
       }
     }
   }
+  // A lease signal left blocked by whoever started the shell would keep the
+  // copy from being made until the kernel gave up waiting.
+  sigdelset(&before, leaseSignal());
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   return text;
 }

@@ -117,8 +117,9 @@ class Changed:
     change(path, shell) changes the file. The run must be that of expected,
     the script a reading shell would have run."""
 
-    def __init__(self, name, change, expected=SCRIPT):
+    def __init__(self, name, change, expected=SCRIPT, blocked=()):
         self.name, self.change, self.expected = name, change, expected
+        self.blocked = blocked  # signals blocked by whoever starts the shell
         self.as_nobody = False
 
     def skip(self, binary):
@@ -131,8 +132,10 @@ class Changed:
             with open(path, "wb") as f:
                 f.write(SCRIPT)
             with open(path, "rb") as script:
-                shell = subprocess.Popen([binary], cwd=work, stdin=script,
-                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                shell = subprocess.Popen(
+                    [binary], cwd=work, stdin=script, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE,
+                    preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_BLOCK, self.blocked))
             got = read_until(shell.stdout.fileno(), VALUE[:4096])
             self.change(path, shell)
             got += read_to_end(shell.stdout.fileno())
@@ -205,6 +208,8 @@ def cases():
         Changed("mapped_input_truncated", lambda path, shell: truncate(path)),
         Changed("mapped_input_rewritten_in_place", lambda path, shell: rewrite(path)),
         Changed("mapped_input_appended_to", lambda path, shell: append(path), SCRIPT + APPENDED),
+        Changed("mapped_input_truncated_with_signals_blocked", lambda path, shell: truncate(path),
+                blocked=range(signal.SIGRTMIN, signal.SIGRTMAX + 1)),
         Changed("mapped_input_truncated_while_stopped", stop_then(truncate)),
         Changed("mapped_input_rewritten_while_stopped", stop_then(rewrite)),
         ReadAsItComes("input_open_for_writing_elsewhere", OpenForWriting),
