@@ -31,11 +31,7 @@ TokenList stopWith(const char* message, TokenCursor& cursor, std::string_view ex
   return cursor.rest();
 }
 
-std::optional<std::string_view> readTableName(TokenCursor& cursor) {
-  if (cursor.atStatementEnd()) {
-    std::cout << kNoTableName;
-    hintExpected("a table name", cursor);
-    return std::nullopt;
-  }
-  return cursor.next();
+void reportNoTableName(const TokenCursor& cursor) {
+  std::cout << kNoTableName;
+  hintExpected("a table name", cursor);
 }

@@ -26,6 +26,15 @@ void hintNoTable(std::string_view name, const DBEngine& engine);
 // cursor, and hands back the tokens not read.
 TokenList stopWith(const char* message, TokenCursor& cursor, std::string_view expected);
 
+// Writes kNoTableName and hints where the statement ended.
+void reportNoTableName(const TokenCursor& cursor);
+
 // The table name at the cursor, consumed: its token, lent. When the
 // statement ends before it, writes kNoTableName and returns nullopt.
-std::optional<std::string_view> readTableName(TokenCursor& cursor);
+inline std::optional<std::string_view> readTableName(TokenCursor& cursor) {
+  if (cursor.atStatementEnd()) {
+    reportNoTableName(cursor);
+    return std::nullopt;
+  }
+  return cursor.next();
+}

@@ -76,10 +76,6 @@ std::vector<std::string> DBEngine::tableNames() const {
   return names;
 }
 
-const Relation* DBEngine::NamedTables::first() const {
-  return entries == nullptr ? nullptr : &entries->front()->table;
-}
-
 DBEngine::NamedTables DBEngine::findTables(std::string_view name) const {
   auto found = tablesByName.find(name);
   return NamedTables(found == tablesByName.end() ? nullptr : &found->second);

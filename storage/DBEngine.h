@@ -28,7 +28,9 @@ class DBEngine {
   class NamedTables {
    public:
     // The first table of the name, or nullptr when there is none.
-    const Relation* first() const;
+    const Relation* first() const {
+      return entries == nullptr ? nullptr : &entries->front()->table;
+    }
 
    private:
     friend class DBEngine;
