@@ -17,8 +17,8 @@ class LineReader {
     kEnd,   // the end of input, or a read error
   };
 
-  // Lines come from ahead first, bytes that lie in memory for good (the
-  // mapped input, app/MappedInput.h), and then from reads of descriptor.
+  // Lines come from ahead first, bytes that lie in memory for good (a mapped
+  // file, storage/MappedFile.h), and then from reads of descriptor.
   LineReader(int descriptor, std::ostream& flushed, std::string_view ahead = {})
       : fd(descriptor), output(flushed), unread(ahead) {}
 

@@ -2,12 +2,12 @@
 
 #include <iostream>
 
-#include "app/MappedInput.h"
 #include "parser/ParserMessages.h"
+#include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
 
 PlainLines::PlainLines(int fd, std::string_view shown)
-    : reader(fd, std::cout, mapInputFile(fd)), prompt(shown) {}
+    : reader(fd, std::cout, mapFile(fd)), prompt(shown) {}
 
 bool PlainLines::nextLine(std::string_view& line) {
   for (;;) {

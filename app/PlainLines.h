@@ -9,7 +9,7 @@
 // the prompt is written to standard output before each.
 class PlainLines : public LineSource {
  public:
-  // A regular file on fd is mapped where it can be (app/MappedInput.h): its
+  // A regular file on fd is mapped where it can be (storage/MappedFile.h): its
   // lines are then handed out where they lie in the mapping.
   PlainLines(int fd, std::string_view prompt);
   // A line too long for the memory there is is dropped with a message, and

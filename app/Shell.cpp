@@ -17,7 +17,6 @@
 #include "app/Completion.h"
 #include "app/HeldLines.h"
 #include "app/LineSource.h"
-#include "app/MappedInput.h"
 #include "app/PlainLines.h"
 #include "app/Signals.h"
 #include "app/Terminal.h"
@@ -25,6 +24,7 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "storage/DBEngine.h"
+#include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
 
 namespace {
@@ -119,7 +119,7 @@ int runShell() {
   std::string_view line;
   while (input->nextLine(line)) {
     if (terminal == nullptr || mayRun(line, engine, *terminal)) {
-      const LineLife life = liesInMappedInput(line) ? LineLife::kLasting : LineLife::kPassing;
+      const LineLife life = liesInMappedFile(line) ? LineLife::kLasting : LineLife::kPassing;
       if (!parse(line, engine, life)) {
         std::cout << kLineOutOfMemory;
       }

@@ -48,6 +48,12 @@ void handleRestarting(int signal, void (*handler)(int)) {
   install(signal, handler, SA_RESTART);
 }
 
+bool isIgnored(int signal) {
+  struct sigaction current {};
+  ::sigaction(signal, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
+
 [[noreturn]] void endBySignal(int signal) {
   std::cout.flush();
   restoreTerminal();
@@ -61,12 +67,6 @@ void handleRestarting(int signal, void (*handler)(int)) {
 }
 
 }  // namespace
-
-bool isIgnored(int signal) {
-  struct sigaction current {};
-  ::sigaction(signal, nullptr, &current);
-  return current.sa_handler == SIG_IGN;
-}
 
 sigset_t notingSignals() {
   sigset_t set;

@@ -15,9 +15,6 @@
 // resizing for the line editor.
 void installSignalHandlers(bool atTerminal);
 
-// Whether signal is ignored, as it may be from the start: then it stays so.
-bool isIgnored(int signal);
-
 // The signals whose handlers only leave a note: the four above, and SIGWINCH
 // and SIGCONT, after which the edited line is drawn again. Each handler runs
 // with all of them blocked, and a wait for input blocks them while it looks

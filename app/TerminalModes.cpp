@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "storage/MappedFile.h"
 #include "storage/WriteAll.h"
 
 namespace {
@@ -146,6 +147,8 @@ void restoreTerminal() {
 
 void suspendProcess() {
   const int savedErrno = errno;
+  // While the shell is stopped no lease break is answered.
+  takeMappedFilesOver();
   const termios* mode = modes.current;
   if (mode != nullptr) {
     setMode(&modes.original);

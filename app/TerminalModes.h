@@ -24,7 +24,8 @@ void enterRunningMode();
 // the end. Safe in a signal handler.
 void restoreTerminal();
 // Suspends the process as Ctrl-Z does, with the terminal's own settings in
-// place while it is stopped, and takes the terminal again when it resumes.
+// place while it is stopped, and takes the terminal again when it resumes;
+// mapped files are the shell's own memory first (storage/MappedFile.h).
 // Safe in a signal handler.
 void suspendProcess();
 

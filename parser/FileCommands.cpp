@@ -17,6 +17,7 @@
 #include "storage/DatabaseFile.h"
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
+#include "storage/MappedFile.h"
 #include "storage/RunState.h"
 
 namespace {
@@ -39,7 +40,7 @@ void reportFailure(const char* opening, std::string_view path, const Pieces&... 
 
 // Says that the replay of text, read from path, stopped before the line that
 // begins at `stoppedAt`, after `replayed` lines that ran completely.
-void reportStoppedReplay(std::string_view path, const std::string& text, size_t stoppedAt,
+void reportStoppedReplay(std::string_view path, std::string_view text, size_t stoppedAt,
                          size_t replayed) {
   size_t left = static_cast<size_t>(std::count(text.begin() + stoppedAt, text.end(), '\n'));
   left += stoppedAt < text.size() && text.back() != '\n';
@@ -51,18 +52,19 @@ void reportStoppedReplay(std::string_view path, const std::string& text, size_t 
 // line that cannot be taken in for want of memory stops the replay, since
 // what follows it may build on it. A stop asked for during a line ends the
 // replay after it, and that line counts as not replayed completely.
-void replayLines(std::string_view path, const std::string& text, DBEngine& engine) {
+void replayLines(std::string_view path, std::string_view text, DBEngine& engine) {
   size_t start = 0;
   size_t replayed = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
+    if (end == std::string_view::npos) {
       end = text.size();
     }
     engine.runState().replays.innermost().line = replayed + 1;
+    const std::string_view line = text.substr(start, end - start);
     if (beforeReplayedLine(engine) == ReplayStep::kStop ||
-        !parse(std::string_view(text).substr(start, end - start), engine) || interruptRequested() ||
-        replayStopRequested()) {
+        !parse(line, engine, liesInMappedFile(line) ? LineLife::kLasting : LineLife::kPassing) ||
+        interruptRequested() || replayStopRequested()) {
       reportStoppedReplay(path, text, start, replayed);
       return;
     }
@@ -155,11 +157,12 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
     reportExtraWords(tokens, 1);
   }
   const std::string path = databaseFilePath(tokens.front());
-  std::string text;
+  std::string contents;
+  std::string_view text;
   FileIdentity file;
   // Said aloud: replaying nothing in silence looks like an empty database, and
   // a SAVE after it would replace the file that could not be read.
-  if (IoStatus read = readWholeFile(path, text, file); !read.ok()) {
+  if (IoStatus read = mapWholeFile(path, contents, text, file); !read.ok()) {
     reportFailure(kOpenFailed, path, read.reason());
     return tokens;
   }

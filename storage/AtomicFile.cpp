@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "storage/MappedFile.h"
 #include "storage/WriteAll.h"
 
 namespace {
@@ -178,9 +179,9 @@ IoStatus readToEnd(int fd, std::string& contents) {
   }
 }
 
-}  // namespace
-
-IoStatus readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity) {
+// readWholeFile, and where mapped is given, mapWholeFile's mapping too.
+IoStatus loadWholeFile(const std::string& path, std::string& contents, FileIdentity& identity,
+                       std::string_view* mapped) {
   if (!isUsablePath(path)) {
     return IoStatus::refused(Step::kOpen, kNulInName);
   }
@@ -201,8 +202,29 @@ IoStatus readWholeFile(const std::string& path, std::string& contents, FileIdent
   }
   identity = identityOf(path, info);
   contents.clear();
+  if (mapped != nullptr) {
+    *mapped = mapFile(fd);
+    if (!mapped->empty()) {
+      return IoStatus::done();
+    }
+  }
   contents.reserve(static_cast<size_t>(info.st_size));
-  return readToEnd(fd, contents);
+  IoStatus read = readToEnd(fd, contents);
+  if (mapped != nullptr) {
+    *mapped = contents;
+  }
+  return read;
+}
+
+}  // namespace
+
+IoStatus readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity) {
+  return loadWholeFile(path, contents, identity, nullptr);
+}
+
+IoStatus mapWholeFile(const std::string& path, std::string& contents, std::string_view& text,
+                      FileIdentity& identity) {
+  return loadWholeFile(path, contents, identity, &text);
 }
 
 bool identifyFile(const std::string& path, FileIdentity& identity) {

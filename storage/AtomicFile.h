@@ -29,6 +29,12 @@ struct FileIdentity {
 // a path that leads to anything but a regular file is refused at kOpen.
 IoStatus readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity);
 
+// readWholeFile, except that a file that can be mapped (storage/MappedFile.h)
+// is: text is then its mapping, which lasts, and contents stays empty.
+// Otherwise text views contents.
+IoStatus mapWholeFile(const std::string& path, std::string& contents, std::string_view& text,
+                      FileIdentity& identity);
+
 // The identity of the file that path leads to, links followed. Returns false
 // when there is no such file.
 bool identifyFile(const std::string& path, FileIdentity& identity);

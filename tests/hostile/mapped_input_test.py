@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Standard input as a regular file, which the shell maps rather than reads,
-changed by another process while the shell runs it: truncated, rewritten in
-place, appended to, changed while the shell is stopped by Ctrl-Z; and the
-files the shell must read as they come: open for writing by another process,
-or not the shell's to lease (run as the user nobody).
+"""Standard input as a regular file, and a file that OPEN replays, which the
+shell maps rather than reads, changed by another process while the shell runs
+it: truncated, rewritten in place, appended to, changed while the shell is
+stopped by Ctrl-Z; and the files the shell must read as they come: open for
+writing by another process, or not the shell's to lease (run as the user
+nobody).
 
     mapped_input_test.py BINARY [CASE-NAME...]   run the cases named, or all
     mapped_input_test.py --list                  the names of the cases
@@ -46,11 +47,18 @@ APPENDED = b"SHOW m ;\nSAVE db2 ;\n"
 REWRITTEN = (b"SHOW Food ;\n" * (len(SCRIPT) // 12 + 1))[:len(SCRIPT)]
 
 
-def reference(binary, script):
-    """What a shell that reads script from a pipe prints and saves."""
+OPEN_SCRIPT = b"OPEN script ;\n"
+
+
+def reference(binary, script, replayed):
+    """What a shell prints and saves that reads script from a pipe, or,
+    replayed, reads OPEN_SCRIPT from a pipe with script in script.txt."""
     with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
-        done = subprocess.run([binary], input=script, cwd=work, capture_output=True,
-                              timeout=120)
+        if replayed:
+            with open(os.path.join(work, "script.txt"), "wb") as f:
+                f.write(script)
+        done = subprocess.run([binary], input=OPEN_SCRIPT if replayed else script, cwd=work,
+                              capture_output=True, timeout=120)
         return done.stdout, saved_files(work)
 
 
@@ -113,29 +121,34 @@ def stop_then(change):
 
 
 class Changed:
-    """The shell runs SCRIPT from a regular file; once it blocks mid-way,
-    change(path, shell) changes the file. The run must be that of expected,
-    the script a reading shell would have run."""
+    """The shell runs SCRIPT from a regular file, its standard input or, when
+    replayed, the file that OPEN_SCRIPT on a pipe opens; once it blocks
+    mid-way, change(path, shell) changes the file. The run must be that of
+    expected, the script a reading shell would have run."""
 
-    def __init__(self, name, change, expected=SCRIPT, blocked=()):
+    def __init__(self, name, change, expected=SCRIPT, blocked=(), replayed=False):
         self.name, self.change, self.expected = name, change, expected
         self.blocked = blocked  # signals blocked by whoever starts the shell
+        self.replayed = replayed
         self.as_nobody = False
 
     def skip(self, binary):
         return None
 
     def check(self, binary):
-        out, files = reference(binary, self.expected)
+        out, files = reference(binary, self.expected, self.replayed)
         with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
             path = os.path.join(work, "script.txt")
             with open(path, "wb") as f:
                 f.write(SCRIPT)
             with open(path, "rb") as script:
                 shell = subprocess.Popen(
-                    [binary], cwd=work, stdin=script, stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE,
+                    [binary], cwd=work, stdin=subprocess.PIPE if self.replayed else script,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                     preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_BLOCK, self.blocked))
+            if self.replayed:
+                shell.stdin.write(OPEN_SCRIPT)
+                shell.stdin.close()
             got = read_until(shell.stdout.fileno(), VALUE[:4096])
             self.change(path, shell)
             got += read_to_end(shell.stdout.fileno())
@@ -162,7 +175,7 @@ class ReadAsItComes:
         return why_not_as_nobody() if self.as_nobody else None
 
     def check(self, binary):
-        out, files = reference(binary, SCRIPT)
+        out, files = reference(binary, SCRIPT, False)
         with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
             os.chmod(work, 0o777)
             path = os.path.join(work, "script.txt")
@@ -212,6 +225,10 @@ def cases():
                 blocked=range(signal.SIGRTMIN, signal.SIGRTMAX + 1)),
         Changed("mapped_input_truncated_while_stopped", stop_then(truncate)),
         Changed("mapped_input_rewritten_while_stopped", stop_then(rewrite)),
+        Changed("replayed_file_truncated", lambda path, shell: truncate(path), replayed=True),
+        Changed("replayed_file_rewritten_in_place", lambda path, shell: rewrite(path),
+                replayed=True),
+        Changed("replayed_file_truncated_while_stopped", stop_then(truncate), replayed=True),
         ReadAsItComes("input_open_for_writing_elsewhere", OpenForWriting),
         ReadAsItComes("input_of_another_user", Nothing, nobody=True),
     ]

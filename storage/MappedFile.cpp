@@ -1,0 +1,301 @@
+#include "storage/MappedFile.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The copy the lease's break asks for must be done well within the lease
+// break time (45 s by default): at about 1 GB/s, 4 GiB take a few seconds.
+constexpr off_t kMaxMappedBytes = off_t{4} << 30;
+// Each mapped file keeps a descriptor open for the rest of the process.
+constexpr int kMaxMappedFiles = 64;
+
+// Where only this machine writes a file, so that the lease covers every
+// writer: not a network or user-space file system.
+constexpr decltype(statfs::f_type) kLocalFileSystems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,
+                                                          BTRFS_SUPER_MAGIC, TMPFS_MAGIC};
+
+// The signals that stop the shell at once (job control); the copy comes
+// before the stop.
+constexpr int kJobStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// One mapped file. Filled while the handlers are blocked, then changed by
+// them alone.
+struct Mapping {
+  char* pages = nullptr;  // where the lines handed out lie
+  size_t bytes = 0;       // whole pages
+  char* copy = nullptr;   // as many bytes set aside, untouched until the copy
+  int leaseFd = -1;       // the shell's own open file, which holds the lease
+  pid_t shell = 0;        // the process that holds the lease
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t from = 0;  // the offset in the file of pages
+  off_t end = 0;   // the size of the file, which the lease keeps
+  // Whether the mapping still shows the file's own pages, under the lease.
+  volatile sig_atomic_t showsFile = 0;
+};
+Mapping mappings[kMaxMappedFiles];
+volatile sig_atomic_t mappingCount = 0;
+
+int leaseSignal() {
+  return SIGRTMIN;
+}
+
+// Makes the mapped bytes the shell's own memory at the same place, then gives
+// the lease up, so that whatever the waiting writer does no longer reaches
+// them. Async-signal-safe: memcpy, mremap and fcntl alone.
+void takeOver(Mapping& mapping) {
+  // A copy of the shell (parser/DryRun.h) shares the open file and so the
+  // lease: only the shell may let it go.
+  if (mapping.showsFile == 0 || ::getpid() != mapping.shell) {
+    return;
+  }
+  // Whole pages: the last one reads as zeros past the end of the file.
+  std::memcpy(mapping.copy, mapping.pages, mapping.bytes);
+  if (::mremap(mapping.copy, mapping.bytes, mapping.bytes, MREMAP_MAYMOVE | MREMAP_FIXED,
+               mapping.pages) == MAP_FAILED) {
+    return;  // the lease stays: the bytes still are the file's, unchanged
+  }
+  mapping.showsFile = 0;
+  ::fcntl(mapping.leaseFd, F_SETLEASE, F_UNLCK);
+}
+
+// The kernel names the leased descriptor whose lease breaks; a lease signal
+// that names none of them (sent by kill, say) takes every file over.
+void onLeaseBreak(int, siginfo_t* info, void*) {
+  bool named = false;
+  for (int i = 0; i < mappingCount; ++i) {
+    if (mappings[i].leaseFd == info->si_fd) {
+      takeOver(mappings[i]);
+      named = true;
+    }
+  }
+  if (!named) {
+    takeMappedFilesOver();
+  }
+}
+
+// Where the lease signals cannot be queued, the kernel sends SIGIO instead,
+// which names no file.
+void onLostLeaseSignal(int) {
+  takeMappedFilesOver();
+}
+
+// Stops the shell as the signal would have, once its files are its own.
+void onJobStop(int signal) {
+  takeMappedFilesOver();
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  ::sigaction(signal, &byDefault, nullptr);
+  ::raise(signal);  // delivered as the handler returns
+}
+
+// The lease signals and the stops, each blocked while another's handler runs.
+sigset_t guardedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, leaseSignal());
+  sigaddset(&set, SIGIO);
+  for (int signal : kJobStopSignals) {
+    sigaddset(&set, signal);
+  }
+  return set;
+}
+
+void install(int signal, struct sigaction action) {
+  action.sa_mask = guardedSignals();
+  // What the signal interrupts goes on: an open or truncate of the file by
+  // the shell itself, which waits for this very handler, included.
+  action.sa_flags |= SA_RESTART;
+  ::sigaction(signal, &action, nullptr);
+}
+
+void installLeaseHandlers() {
+  struct sigaction onBreak {};
+  onBreak.sa_sigaction = onLeaseBreak;
+  onBreak.sa_flags = SA_SIGINFO;
+  install(leaseSignal(), onBreak);
+  struct sigaction onLost {};
+  onLost.sa_handler = onLostLeaseSignal;
+  install(SIGIO, onLost);
+}
+
+// Only where a stop keeps its default action: an ignored one stays ignored,
+// and the shell's own handler takes the files over itself.
+void installJobStopHandlers() {
+  for (int signal : kJobStopSignals) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    if (current.sa_handler == SIG_DFL) {
+      struct sigaction onStop {};
+      onStop.sa_handler = onJobStop;
+      install(signal, onStop);
+    }
+  }
+}
+
+bool onLocalFileSystem(int fd) {
+  struct statfs system {};
+  return ::fstatfs(fd, &system) == 0 &&
+         std::find(std::begin(kLocalFileSystems), std::end(kLocalFileSystems), system.f_type) !=
+             std::end(kLocalFileSystems);
+}
+
+// The bytes of mapping from offset on, having moved fd's offset past them.
+std::string_view mappedFrom(const Mapping& mapping, int fd, off_t offset) {
+  if (::lseek(fd, mapping.end, SEEK_SET) < 0) {
+    return {};
+  }
+  return {mapping.pages + (offset - mapping.from), static_cast<size_t>(mapping.end - offset)};
+}
+
+// A mapping of the file still under its lease, so still as the file is, that
+// holds offset.
+std::string_view mappedBefore(int fd, const struct stat& file, off_t offset) {
+  for (int i = 0; i < mappingCount; ++i) {
+    const Mapping& mapping = mappings[i];
+    if (mapping.showsFile != 0 && mapping.shell == ::getpid() && mapping.device == file.st_dev &&
+        mapping.inode == file.st_ino && mapping.from <= offset && offset < mapping.end) {
+      return mappedFrom(mapping, fd, offset);
+    }
+  }
+  return {};
+}
+
+// The shell's own open file of what fd has open, leased, so that no other
+// process that shares fd's open file can move or drop the lease, and the
+// lease ends with the shell. -1 where it cannot be had.
+int leaseFile(int fd, const struct stat& file) {
+  const int leased = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (leased < 0) {
+    return -1;
+  }
+  struct stat same {};
+  if (::fcntl(leased, F_SETSIG, leaseSignal()) != 0 || ::fcntl(leased, F_SETLEASE, F_RDLCK) != 0 ||
+      ::fstat(leased, &same) != 0 || same.st_dev != file.st_dev || same.st_ino != file.st_ino) {
+    ::close(leased);
+    return -1;
+  }
+  return leased;
+}
+
+void unmap(void* pages, size_t bytes) {
+  if (pages != MAP_FAILED) {
+    ::munmap(pages, bytes);
+  }
+}
+
+// Maps the bytes of the leased file from offset on into the next mapping,
+// and sets aside the memory of their copy. Empty where either cannot be had.
+std::string_view mapLeased(int fd, int leased, off_t offset) {
+  struct stat file {};
+  // The size is read under the lease: no one can change it now.
+  if (::fstat(leased, &file) != 0 || offset >= file.st_size) {
+    return {};
+  }
+  const off_t pageBytes = ::sysconf(_SC_PAGESIZE);
+  const off_t from = offset - offset % pageBytes;
+  if (file.st_size - from > kMaxMappedBytes) {
+    return {};
+  }
+  const auto bytes =
+      static_cast<size_t>((file.st_size - from + pageBytes - 1) / pageBytes * pageBytes);
+  void* pages = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, leased, from);
+  void* copy = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  Mapping& mapping = mappings[mappingCount];
+  mapping.pages = static_cast<char*>(pages);
+  mapping.end = file.st_size;
+  mapping.from = from;
+  const std::string_view text = pages == MAP_FAILED || copy == MAP_FAILED
+                                    ? std::string_view()
+                                    : mappedFrom(mapping, fd, offset);
+  if (text.empty()) {
+    unmap(pages, bytes);
+    unmap(copy, bytes);
+    mapping = Mapping{};
+    return {};
+  }
+  mapping.bytes = bytes;
+  mapping.copy = static_cast<char*>(copy);
+  mapping.leaseFd = leased;
+  mapping.shell = ::getpid();
+  mapping.device = file.st_dev;
+  mapping.inode = file.st_ino;
+  mapping.showsFile = 1;
+  mappingCount = mappingCount + 1;
+  return text;
+}
+
+std::string_view mapAnew(int fd, const struct stat& file, off_t offset) {
+  if (mappingCount == kMaxMappedFiles) {
+    return {};
+  }
+  const int leased = leaseFile(fd, file);
+  if (leased < 0) {
+    return {};
+  }
+  const std::string_view text = mapLeased(fd, leased, offset);
+  if (text.empty()) {
+    ::close(leased);  // which ends the lease
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view mapFile(int fd) {
+  struct stat file {};
+  const off_t offset = ::lseek(fd, 0, SEEK_CUR);
+  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || offset < 0 || !onLocalFileSystem(fd)) {
+    return {};
+  }
+  // A break that comes before the mapping is in place waits for it.
+  const sigset_t guarded = guardedSignals();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &guarded, &before);
+  installLeaseHandlers();
+  std::string_view text = mappedBefore(fd, file, offset);
+  if (text.empty()) {
+    text = mapAnew(fd, file, offset);
+  }
+  if (!text.empty()) {
+    installJobStopHandlers();
+  }
+  // A lease signal left blocked by whoever started the shell would keep the
+  // copy from being made until the kernel gave up waiting.
+  sigdelset(&before, leaseSignal());
+  sigdelset(&before, SIGIO);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return text;
+}
+
+bool liesInMappedFile(std::string_view text) {
+  // Compared as addresses: text may lie anywhere.
+  const auto at = reinterpret_cast<uintptr_t>(text.data());
+  for (int i = 0; i < mappingCount; ++i) {
+    const auto begin = reinterpret_cast<uintptr_t>(mappings[i].pages);
+    const auto fileBytes = static_cast<uintptr_t>(mappings[i].end - mappings[i].from);
+    if (at >= begin && at - begin < fileBytes && text.size() < fileBytes - (at - begin)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void takeMappedFilesOver() {
+  for (int i = 0; i < mappingCount; ++i) {
+    takeOver(mappings[i]);
+  }
+}
