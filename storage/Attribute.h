@@ -53,6 +53,12 @@ class Attribute {
     values.appendAll(from.values);
     size = static_cast<int32_t>(values.size());
   }
+  // Appends the values at positions begin to end - 1 of from, in order,
+  // sharing from's handles where whole chunks of them line up.
+  void addCellRange(const Attribute& from, int32_t begin, int32_t end) {
+    values.appendRange(from.values, static_cast<size_t>(begin), static_cast<size_t>(end));
+    size = static_cast<int32_t>(values.size());
+  }
   // Reserves room for count values in all.
   void reserveCells(size_t count) { values.reserve(count); }
   // Makes sure addKeptCell(value) cannot fail, growing geometrically.

@@ -73,10 +73,10 @@ Relation DBEngine::setDiff(const Relation& first, const Relation& second) const 
     giveHint([&] { return columnListsHint(first, second); });
     return first;
   }
-  Relation result = first.emptyCopy("TEMP");
   const int32_t firstRows = first.rowCount();
   const int32_t secondRows = second.rowCount();
   if (isSmall(firstRows, secondRows)) {
+    Relation result = first.emptyCopy("TEMP");
     for (int32_t row = 0; row < firstRows; ++row) {
       if (!containsRow(second, first, row)) {
         result.appendRowFrom(first, row);
@@ -84,14 +84,34 @@ Relation DBEngine::setDiff(const Relation& first, const Relation& second) const 
     }
     return result;
   }
-  RowSet removed(second, static_cast<size_t>(secondRows));
+  // A probe for a row the set lacks runs on to an empty slot, and here many
+  // rows are lacking: a roomier table keeps those runs short. The union's
+  // table, sized for both operands, stays four fifths full.
+  RowSet removed(second, static_cast<size_t>(secondRows), RowSet::Fill::kTwoThirds);
   removed.addEveryRow();
-  removed.forEachRowHash(first, [&](int32_t row, size_t hash) {
-    if (!removed.contains(first, row, hash)) {
-      result.appendRowFrom(first, row);
+  // Kept rows go in by runs: a run copies its handles in blocks, and one
+  // that covers whole chunks of first's columns shares them.
+  std::vector<Attribute> columns;
+  columns.reserve(first.columns().size());
+  for (const Attribute& column : first.columns()) {
+    columns.push_back(column.emptyCopy());
+  }
+  int32_t runStart = 0;
+  const auto keepRunUpTo = [&](int32_t end) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+      columns[c].addCellRange(first.columns()[c], runStart, end);
     }
+  };
+  int32_t visited = 0;  // rows looked at before a stop
+  removed.forEachRowHash(first, [&](int32_t row, size_t hash) {
+    if (removed.contains(first, row, hash)) {
+      keepRunUpTo(row);
+      runStart = row + 1;
+    }
+    visited = row + 1;
   });
-  return result;
+  keepRunUpTo(visited);
+  return Relation("TEMP", std::move(columns));
 }
 
 Relation DBEngine::crossProduct(const Relation& first, const Relation& second) const {

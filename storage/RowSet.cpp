@@ -104,12 +104,14 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
   return true;
 }
 
-RowSet::RowSet(const Relation& indexed, size_t rows) : table(indexed), capacityRows(rows) {
+RowSet::RowSet(const Relation& indexed, size_t rows, Fill fill)
+    : table(indexed), capacityRows(rows) {
   // At most four fifths of the slots in use keeps the probe runs short
-  // (slots of a run share cache lines). Any count serves, not only a power
-  // of two (see home), so the table is sized to the rows, not rounded up to
-  // twice as much.
-  const size_t capacity = 16 + rows + rows / 4;
+  // (slots of a run share cache lines); two thirds keeps a probe that finds
+  // nothing within two lines far more often. Any count serves, not only a
+  // power of two (see home), so the table is sized to the rows, not rounded
+  // up to twice as much.
+  const size_t capacity = 16 + rows + (fill == Fill::kFourFifths ? rows / 4 : rows / 2);
   assert(capacity <= UINT32_MAX && "home scales a 32-bit hash by the slot count");
   // calloc: the kernel's zero pages, not a pass that writes every slot.
   slots.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
@@ -156,7 +158,7 @@ bool RowSet::contains(const Relation& other, int32_t row, size_t hash) const {
 
 void RowSet::fill(size_t slot, int32_t row, size_t hash) {
   assert(count < capacityRows && "a RowSet never grows: size it for every row it gets");
-  assert(5 * (count + 1) <= 4 * slotCount && "at most four fifths of the slots in use");
+  assert(5 * (count + 1) <= 4 * slotCount && "never more than four fifths of the slots in use");
   slots[slot] = Slot{tagOf(hash), row + 1};
   ++count;
 }

@@ -20,12 +20,15 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j);
 
 // A set of distinct rows of one table, held as row positions in an open
 // addressing table of 6-byte slots sized once, for the rows it is expected
-// to hold, and never more than four fifths full. The table may gain rows
-// while indexed; it must outlive the set.
+// to hold. The table may gain rows while indexed; it must outlive the set.
 class RowSet {
  public:
+  // How full the slots may get when the set holds every row it was made
+  // for: the fuller, the less memory and the longer the probes.
+  enum class Fill { kFourFifths, kTwoThirds };
+
   // A set for up to capacityRows rows of table.
-  RowSet(const Relation& table, size_t capacityRows);
+  RowSet(const Relation& table, size_t capacityRows, Fill fill = Fill::kFourFifths);
 
   // Whether row `row` of other, whose hash is `hash`, equals a row in the set.
   bool contains(const Relation& other, int32_t row, size_t hash) const;
@@ -55,7 +58,10 @@ class RowSet {
     const auto fetch = [&](int32_t row) {
       const size_t hash = rowHash(rows, row);
       hashes[row % kAhead] = hash;
-      __builtin_prefetch(&slots[home(hash)]);
+      // A probe run often goes on into the next cache line.
+      const auto slot = reinterpret_cast<uintptr_t>(&slots[home(hash)]);
+      __builtin_prefetch(reinterpret_cast<const void*>(slot));
+      __builtin_prefetch(reinterpret_cast<const void*>(slot + 64));
     };
     for (int32_t row = 0; row < std::min(kAhead, total); ++row) {
       fetch(row);

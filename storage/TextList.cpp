@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -85,30 +86,64 @@ void TextList::pushRepeated(const TextList& from, size_t i, size_t times) {
   }
 }
 
-void TextList::appendAll(const TextList& from) {
+void TextList::appendRange(const TextList& from, size_t begin, size_t end) {
   if (&from == this) {
     const TextList shared(from);  // reads stay put while this list grows
-    appendAll(shared);
+    appendRange(shared, begin, end);
     return;
   }
-  const size_t added = from.count;
+  const size_t added = end - begin;
   if (added == 0) {
     return;
   }
-  reserve(count + added);
   if (!from.outsized.empty()) {
+    reserve(count + added);
     outsized.reserve(outsized.size() + from.outsized.size());  // so no push below fails
-    for (size_t i = 0; i < added; ++i) {
+    for (size_t i = begin; i < end; ++i) {
       push(from[i]);
     }
     return;
   }
-  for (size_t read = 0; read != added;) {
+  const size_t head = (kChunkSize - (begin & (kChunkSize - 1))) & (kChunkSize - 1);
+  const bool alignsWithThis = ((count - begin) & (kChunkSize - 1)) == 0;
+  // A chunk this list reserved past its end would stand where a shared one goes.
+  const bool nothingReservedPast = chunks.size() <= chunksFor(count + head);
+  if (alignsWithThis && nothingReservedPast && added >= head + kChunkSize) {
+    appendSharingChunks(from, begin, end);
+    return;
+  }
+  reserve(count + added);
+  copyHandles(from, begin, end);
+}
+
+void TextList::appendSharingChunks(const TextList& from, size_t begin, size_t end) {
+  const size_t head = (kChunkSize - (begin & (kChunkSize - 1))) & (kChunkSize - 1);
+  const size_t shared = (end - begin - head) >> kChunkBits;
+  const size_t tail = end - begin - head - (shared << kChunkBits);
+  // Every allocation comes first, so that running out of memory leaves the
+  // list as it was.
+  chunks.reserve(chunksFor(count + (end - begin)));
+  std::unique_ptr<Chunk, Free> tailChunk(tail == 0 ? nullptr : newChunk(kChunkSize));
+  reserve(count + head);
+  copyHandles(from, begin, begin + head);
+  for (size_t k = 0; k < shared; ++k) {
+    Chunk* chunk = from.chunks[((begin + head) >> kChunkBits) + k];
+    ++chunk->lists;
+    chunks.push_back(chunk);
+    count += kChunkSize;
+  }
+  if (tailChunk != nullptr) {
+    chunks.push_back(tailChunk.release());
+    copyHandles(from, end - tail, end);
+  }
+}
+
+void TextList::copyHandles(const TextList& from, size_t begin, size_t end) {
+  for (size_t read = begin; read != end;) {
     Chunk* chunk = chunks[count >> kChunkBits];
     const size_t offset = count & (kChunkSize - 1);
     const size_t readOffset = read & (kChunkSize - 1);
-    const size_t copied =
-        std::min({added - read, chunk->capacity - offset, kChunkSize - readOffset});
+    const size_t copied = std::min({end - read, chunk->capacity - offset, kChunkSize - readOffset});
     std::memcpy(chunk->handles() + offset, from.chunks[read >> kChunkBits]->handles() + readOffset,
                 copied * sizeof(uint64_t));
     chunk->used = offset + copied;
@@ -167,14 +202,18 @@ void TextList::replaceChunk(size_t index, size_t capacity, size_t filled) {
   chunks[index] = fresh;
 }
 
-void TextList::addChunk(size_t capacity) {
-  chunks.reserve(chunks.size() + 1);  // so the push below cannot fail
+TextList::Chunk* TextList::newChunk(size_t capacity) {
   auto* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk) + capacity * sizeof(uint64_t)));
   if (chunk == nullptr) {
     throw std::bad_alloc();
   }
   *chunk = {1, 0, capacity};
-  chunks.push_back(chunk);
+  return chunk;
+}
+
+void TextList::addChunk(size_t capacity) {
+  chunks.reserve(chunks.size() + 1);  // so the push below cannot fail
+  chunks.push_back(newChunk(capacity));
 }
 
 void TextList::own() {

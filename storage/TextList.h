@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -61,7 +62,11 @@ class TextList {
   // Appends the view at position i of from, which must exist, times times.
   void pushRepeated(const TextList& from, size_t i, size_t times);
   // Appends every view of from, in order.
-  void appendAll(const TextList& from);
+  void appendAll(const TextList& from) { appendRange(from, 0, from.size()); }
+  // Appends the views at positions begin to end - 1 of from, in order. Whole
+  // chunks of from that the range covers are shared, not copied, where they
+  // fall on whole chunks of this list too.
+  void appendRange(const TextList& from, size_t begin, size_t end);
   // Room for total views in all, so that appending up to that many moves
   // nothing.
   void reserve(size_t total);
@@ -102,6 +107,9 @@ class TextList {
 
     uint64_t* handles() { return reinterpret_cast<uint64_t*>(this + 1); }
   };
+  struct Free {
+    void operator()(Chunk* chunk) const { std::free(chunk); }
+  };
 
   uint64_t handleAt(size_t i) const {
     return chunks[i >> kChunkBits]->handles()[i & (kChunkSize - 1)];
@@ -141,6 +149,14 @@ class TextList {
   void replaceChunk(size_t index, size_t capacity, size_t filled);
   // Appends a chunk of this list's own with room for capacity handles.
   void addChunk(size_t capacity);
+  // A chunk with room for capacity handles that no list holds yet.
+  static Chunk* newChunk(size_t capacity);
+  // appendRange where the range starts a whole number of chunks from where
+  // this list ends and spans at least one whole chunk of from.
+  void appendSharingChunks(const TextList& from, size_t begin, size_t end);
+  // Copies the handles at begin to end - 1 of from after this list's, which
+  // has room for them.
+  void copyHandles(const TextList& from, size_t begin, size_t end);
   // Makes every chunk that holds a handle of this list its own.
   void own();
   void release();

@@ -73,14 +73,16 @@ TEST(RowSetTest, AddEveryRowKeepsDistinctRows) {
 }
 
 TEST(RowSetTest, HoldsAsManyRowsAsItWasMadeFor) {
-  for (int rows : {0, 1, 8, 9, 100, 4096}) {
-    SCOPED_TRACE(rows);
-    const Relation table = repeating(rows, rows == 0 ? 1 : rows);
-    RowSet set(table, static_cast<size_t>(rows));
-    set.addEveryRow();
-    EXPECT_EQ(set.size(), static_cast<size_t>(rows));
-    for (int32_t row = 0; row < rows; ++row) {
-      ASSERT_TRUE(set.contains(table, row, rowHash(table, row))) << "row " << row;
+  for (RowSet::Fill fill : {RowSet::Fill::kFourFifths, RowSet::Fill::kTwoThirds}) {
+    for (int rows : {0, 1, 8, 9, 100, 4096, 200'000}) {
+      SCOPED_TRACE(testing::Message() << rows << " rows, fill " << static_cast<int>(fill));
+      const Relation table = repeating(rows, rows == 0 ? 1 : rows);
+      RowSet set(table, static_cast<size_t>(rows), fill);
+      set.addEveryRow();
+      EXPECT_EQ(set.size(), static_cast<size_t>(rows));
+      for (int32_t row = 0; row < rows; ++row) {
+        ASSERT_TRUE(set.contains(table, row, rowHash(table, row))) << "row " << row;
+      }
     }
   }
 }

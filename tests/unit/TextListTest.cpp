@@ -182,4 +182,78 @@ TEST(TextListTest, ListsLongerThanAChunkChangeApartAtEveryEdge) {
   }
 }
 
+// A range is appended by copies and by whole shared chunks, depending on
+// where it starts and ends against the chunks of both lists: ranges at and
+// around every edge, appended to lists that end at and off an edge, must
+// read back right and change apart from their source afterwards.
+TEST(TextListTest, RangesShareWholeChunksAndChangeApart) {
+  constexpr size_t kChunk = size_t{1} << 16;
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < 3 * kChunk + 5; ++i) {
+    texts.push_back(numbered("r", static_cast<int>(i)));
+  }
+  const Views all(texts.begin(), texts.end());
+  const auto part = [&](size_t begin, size_t end) {
+    return Views(all.begin() + static_cast<ptrdiff_t>(begin),
+                 all.begin() + static_cast<ptrdiff_t>(end));
+  };
+  for (size_t already : {size_t{0}, size_t{3}, kChunk - 2, kChunk}) {
+    for (size_t begin : {size_t{0}, size_t{1}, kChunk - 2, kChunk}) {
+      for (size_t end : {begin, begin + 1, kChunk + begin - already, 3 * kChunk, 3 * kChunk + 5}) {
+        if (end < begin || end > all.size()) {
+          continue;
+        }
+        SCOPED_TRACE(testing::Message() << already << " then " << begin << " to " << end);
+        TextList source = listOf(all);
+        TextList list = listOf(part(0, already));
+        list.appendRange(source, begin, end);
+        Views expected = part(0, already);
+        const Views range = part(begin, end);
+        expected.insert(expected.end(), range.begin(), range.end());
+        ASSERT_EQ(viewsOf(list), expected);
+
+        list.push(kShort);
+        list.erase(already);
+        source.erase(begin);
+        source.push(kOutsized);
+        expected.push_back(kShort);
+        expected.erase(expected.begin() + static_cast<ptrdiff_t>(already));
+        Views sourceExpected = all;
+        sourceExpected.erase(sourceExpected.begin() + static_cast<ptrdiff_t>(begin));
+        sourceExpected.push_back(kOutsized);
+        EXPECT_EQ(viewsOf(list), expected);
+        EXPECT_EQ(viewsOf(source), sourceExpected);
+      }
+    }
+  }
+}
+
+TEST(TextListTest, RangesAfterRoomReservedPastTheEnd) {
+  constexpr size_t kChunk = size_t{1} << 16;
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < 2 * kChunk; ++i) {
+    texts.push_back(numbered("s", static_cast<int>(i)));
+  }
+  const Views all(texts.begin(), texts.end());
+  const TextList source = listOf(all);
+  TextList list;
+  list.reserve(3 * kChunk);
+  list.appendRange(source, 0, 2 * kChunk);
+  list.appendRange(source, 0, kChunk);
+  Views expected = all;
+  expected.insert(expected.end(), all.begin(), all.begin() + static_cast<ptrdiff_t>(kChunk));
+  EXPECT_EQ(viewsOf(list), expected);
+  EXPECT_EQ(viewsOf(source), all);
+}
+
+TEST(TextListTest, RangesCarryTheSideList) {
+  const TextList source = listOf({kShort, kOutsized, "", kHuge, kShort});
+  TextList list = listOf({kHuge});
+  list.appendRange(source, 1, 4);
+  list.appendRange(source, 2, 2);
+  EXPECT_EQ(viewsOf(list), (Views{kHuge, kOutsized, "", kHuge}));
+  list.appendRange(list, 0, 2);
+  EXPECT_EQ(viewsOf(list), (Views{kHuge, kOutsized, "", kHuge, kHuge, kOutsized}));
+}
+
 }  // namespace
