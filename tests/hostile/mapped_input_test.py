@@ -110,10 +110,13 @@ def stopped(pid):
 
 
 def stop_then(change):
-    """change made while the shell is stopped by Ctrl-Z, then it goes on."""
+    """change made while the shell is stopped by Ctrl-Z, then it goes on.
+    The shell runs in a process group of its own (Changed), so that the
+    group is not orphaned, where the kernel would drop the stop."""
     def made_while_stopped(path, shell):
         shell.send_signal(signal.SIGTSTP)
-        while not stopped(shell.pid):
+        deadline = time.monotonic() + 60
+        while not stopped(shell.pid) and time.monotonic() < deadline:
             time.sleep(0.01)
         change(path)
         shell.send_signal(signal.SIGCONT)
@@ -144,7 +147,7 @@ class Changed:
             with open(path, "rb") as script:
                 shell = subprocess.Popen(
                     [binary], cwd=work, stdin=subprocess.PIPE if self.replayed else script,
-                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, process_group=0,
                     preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_BLOCK, self.blocked))
             if self.replayed:
                 shell.stdin.write(OPEN_SCRIPT)
