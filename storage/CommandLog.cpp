@@ -32,21 +32,24 @@ inline void CommandLog::makeRoomForRun() {
   }
 }
 
+inline bool CommandLog::continuesNewestRun(const char* at) const {
+  return !runList.empty() && !runList.back().oneEntry &&
+         runList.back().start + runList.back().bytes == at;
+}
+
 inline void CommandLog::record(const char* at, size_t size, bool holdsNewline) {
-  if (!holdsNewline && !runList.empty() && !runList.back().oneEntry &&
-      runList.back().start + runList.back().bytes == at) {
-    runList.back().bytes += size + 1;
-  } else {
-    runList.push_back(Run(at, size + 1, holdsNewline));
+  if (holdsNewline || !continuesNewestRun(at)) {
+    runList.push_back(Run(at, 0, holdsNewline));
   }
+  runList.back().bytes += size + 1;
   ++count;
   newestEntry = {at, size};
 }
 
 KeptText CommandLog::append(std::string_view line) {
   const bool holdsNewline = !line.empty() && std::memchr(line.data(), '\n', line.size()) != nullptr;
-  // Room for a run first, so that a line for which memory runs out takes
-  // nothing.
+  // Room for a run before the copy, so that a line for which memory runs out
+  // takes nothing.
   makeRoomForRun();
   char* at = logBlocks().allocate(line.size() + 1);
   if (!line.empty()) {
@@ -60,7 +63,6 @@ KeptText CommandLog::append(std::string_view line) {
 KeptText CommandLog::appendLasting(std::string_view line) {
   assert(line.data()[line.size()] == '\n' && "a lasting line is followed by its end of line");
   assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a lasting line is one line");
-  makeRoomForRun();
   record(line.data(), line.size(), false);
   return KeptText(newestEntry);
 }

@@ -29,9 +29,9 @@ class CommandLog {
         : start(first), bytes(size), oneEntry(single) {}
 
     const char* start;
-    size_t bytes : 63;
+    size_t bytes;
     // A run of one entry that holds '\n' itself, so '\n' does not end it.
-    size_t oneEntry : 1;
+    bool oneEntry;
   };
 
   // Appends a copy of line, which may hold any bytes, as the newest entry and
@@ -57,8 +57,10 @@ class CommandLog {
   std::span<const Run> runs() const { return runList; }
 
  private:
-  // Records the entry at `at`, of size bytes and followed by '\n'; room for
-  // a new run must have been made.
+  bool continuesNewestRun(const char* at) const;
+  // Records the entry at `at`, of size bytes and followed by '\n'. When it
+  // needs a new run and there is no room for it, throws std::bad_alloc and
+  // the log stays as it was.
   void record(const char* at, size_t size, bool holdsNewline);
   void makeRoomForRun();
 
