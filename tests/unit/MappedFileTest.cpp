@@ -1,0 +1,102 @@
+#include "storage/MappedFile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/LineReader.h"
+
+namespace {
+
+// A file that holds text, open for reading alone; removed at the end.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& text) {
+    std::string pattern = ::testing::TempDir() + "dbms-mapped-XXXXXX";
+    const int made = ::mkstemp(pattern.data());
+    path = pattern;
+    EXPECT_EQ(::write(made, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(made);
+    fd = ::open(path.c_str(), O_RDONLY);
+  }
+  ~InputFile() {
+    ::close(fd);
+    ::unlink(path.c_str());
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  std::string path;
+  int fd = -1;
+};
+
+TEST(MappedFile, MapsWhatIsLeftToReadAndMovesTheOffsetPastIt) {
+  InputFile file("skipped\nfirst\nlast");
+  ASSERT_EQ(::lseek(file.fd, 8, SEEK_SET), 8);
+  const std::string_view mapped = mapFile(file.fd);
+  EXPECT_EQ(mapped, "first\nlast");
+  EXPECT_EQ(::lseek(file.fd, 0, SEEK_CUR), 18);
+  // A line followed by its end of line lies in the mapping; the last one,
+  // which nothing follows, does not count, nor does text elsewhere.
+  EXPECT_TRUE(liesInMappedFile(mapped.substr(0, 5)));
+  EXPECT_FALSE(liesInMappedFile(mapped.substr(6)));
+  EXPECT_FALSE(liesInMappedFile(std::string_view(file.path)));
+  // Mapped again while its lease holds: the same bytes.
+  ASSERT_EQ(::lseek(file.fd, 8, SEEK_SET), 8);
+  EXPECT_EQ(mapFile(file.fd).data(), mapped.data());
+}
+
+TEST(MappedFile, WhatCannotBeLeasedIsNotMapped) {
+  InputFile empty("");
+  EXPECT_TRUE(mapFile(empty.fd).empty());
+  InputFile written("x <- Food * Food ;\n");
+  const int writer = ::open(written.path.c_str(), O_WRONLY);
+  EXPECT_TRUE(mapFile(written.fd).empty());
+  EXPECT_EQ(::lseek(written.fd, 0, SEEK_CUR), 0) << "read as it comes, from where it was";
+  ::close(writer);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  EXPECT_TRUE(mapFile(pipeFds[0]).empty());
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
+// The shell itself truncating and rewriting its own input breaks its own
+// lease: the handler runs while the open waits, and the open then goes on.
+TEST(MappedFile, MappedBytesOutliveTheFilesTruncationAndRewriting) {
+  InputFile file(std::string(10000, 'a') + "\nlast\n");
+  const std::string_view mapped = mapFile(file.fd);
+  ASSERT_EQ(mapped.size(), 10006U);
+  const int writer = ::open(file.path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(::write(writer, "b\n", 2), 2);
+  ::close(writer);
+  EXPECT_EQ(mapped, std::string(10000, 'a') + "\nlast\n");
+  EXPECT_TRUE(liesInMappedFile(mapped.substr(0, 10000)));
+}
+
+TEST(MappedFile, ReadingGoesOnWhereTheMappingEnds) {
+  InputFile file("one\ntw");
+  const std::string_view mapped = mapFile(file.fd);
+  ASSERT_EQ(mapped, "one\ntw");
+  const int appender = ::open(file.path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(appender, 0);
+  EXPECT_EQ(::write(appender, "o\nthree", 7), 7);
+  ::close(appender);
+  std::ostringstream output;
+  LineReader reader(file.fd, output, mapped);
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.readLine(line) == LineReader::Result::kLine) {
+    lines.emplace_back(line);
+    EXPECT_EQ(liesInMappedFile(line), lines.size() == 1) << line;
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+}  // namespace
