@@ -5,7 +5,7 @@
 #include <vector>
 
 // A statement's tokens, in order: views of the logged line they were read
-// from, which the text arena keeps for good (storage/TextArena.h), so a value
+// from, which the command log keeps for good (storage/CommandLog.h), so a value
 // may be stored straight from its token. No token is empty.
 using TokenList = std::vector<std::string_view>;
 

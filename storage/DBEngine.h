@@ -59,7 +59,7 @@ class DBEngine {
   // text arena: copies no text.
   void insertKeptValues(NamedTables tables, const std::vector<KeptText>& values);
   // Appends line to the command log unchanged and returns the logged entry,
-  // which stays valid for the rest of the process (storage/TextArena.h).
+  // which stays valid for the rest of the process (storage/CommandLog.h).
   KeptText storeCommands(std::string_view line) { return commands.append(line); }
   // storeCommands for a line that lies for good where it is, followed by
   // '\n' (CommandLog::appendLasting): logged without a copy.

@@ -7,8 +7,9 @@
 class CommandLog;
 class TextArena;
 
-// A text that the text arena keeps for good (storage/TextArena.h): never
-// moved, never freed while the process runs. Only the arena and the command
+// A text kept for good, by the text arena (storage/TextArena.h) or as a
+// logged line (storage/CommandLog.h): never moved, never freed while the
+// process runs. Only the arena and the command
 // log make one, so a function that takes a KeptText cannot be handed text
 // that may go away: a column holds such text without copying it.
 class KeptText {

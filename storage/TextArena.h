@@ -50,7 +50,8 @@ class TextArena {
   size_t reserved = 0;
 };
 
-// The one store of every text that a column or the command log refers to.
+// The store of every text that a column refers to and that is not a logged
+// line (the command log keeps its lines itself, storage/CommandLog.h).
 //
 // Lifetime rule: text kept here is never moved and never freed while the
 // process runs. A column therefore holds its values as views, and a view may
