@@ -57,8 +57,8 @@ int leaseSignal() {
 // the lease up, so that whatever the waiting writer does no longer reaches
 // them. Async-signal-safe: memcpy, mremap and fcntl alone.
 void takeOver(Mapping& mapping) {
-  // A copy of the shell (parser/DryRun.h) shares the open file and so the
-  // lease: only the shell may let it go.
+  // A forked copy of the shell shares the open file and so the lease: only
+  // the shell may let it go.
   if (mapping.showsFile == 0 || ::getpid() != mapping.shell) {
     return;
   }
@@ -66,7 +66,10 @@ void takeOver(Mapping& mapping) {
   std::memcpy(mapping.copy, mapping.pages, mapping.bytes);
   if (::mremap(mapping.copy, mapping.bytes, mapping.bytes, MREMAP_MAYMOVE | MREMAP_FIXED,
                mapping.pages) == MAP_FAILED) {
-    return;  // the lease stays: the bytes still are the file's, unchanged
+    // Moving one whole mapping onto another fails only at the limit of
+    // mappings a process may have. The lease stays, and the writer waits
+    // until the kernel gives up on it.
+    return;
   }
   mapping.showsFile = 0;
   ::fcntl(mapping.leaseFd, F_SETLEASE, F_UNLCK);
