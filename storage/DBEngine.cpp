@@ -35,15 +35,6 @@ void DBEngine::insertValues(const std::string& name, const std::vector<std::stri
   insertKeptValues(findTables(name), keepTexts(values));
 }
 
-void DBEngine::insertKeptValues(NamedTables tables, const std::vector<KeptText>& values) {
-  if (tables.entries == nullptr) {
-    return;
-  }
-  for (Catalog::iterator entry : *tables.entries) {
-    entry->table.insertKeptTuple(values);
-  }
-}
-
 void DBEngine::deleteRelation(const std::string& name) {
   auto found = tablesByName.find(name);
   if (found == tablesByName.end()) {

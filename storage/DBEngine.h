@@ -55,9 +55,15 @@ class DBEngine {
   // text arena; each such table of another width writes kInsertSizesDiffer
   // (no end of line) and stays unchanged.
   void insertValues(const std::string& name, const std::vector<std::string>& values);
-  // insertValues into tables already found, for values already kept in the
-  // text arena: copies no text.
-  void insertKeptValues(NamedTables tables, const std::vector<KeptText>& values);
+  // insertValues into tables already found, for values that are kept text
+  // already (storage/KeptText.h): copies no text.
+  void insertKeptValues(NamedTables tables, const std::vector<KeptText>& values) {
+    if (tables.entries != nullptr) {
+      for (Catalog::iterator entry : *tables.entries) {
+        entry->table.insertKeptTuple(values);
+      }
+    }
+  }
   // Appends line to the command log unchanged and returns the logged entry,
   // which stays valid for the rest of the process (storage/CommandLog.h).
   KeptText storeCommands(std::string_view line) { return commands.append(line); }
