@@ -9,8 +9,8 @@ class TextArena;
 
 // A text kept for good, by the text arena (storage/TextArena.h) or as a
 // logged line (storage/CommandLog.h): never moved, never freed while the
-// process runs. Only the arena and the command
-// log make one, so a function that takes a KeptText cannot be handed text
+// process runs. Only the arena and the command log make one, and a part of
+// one is one too, so a function that takes a KeptText cannot be handed text
 // that may go away: a column holds such text without copying it.
 class KeptText {
  public:
