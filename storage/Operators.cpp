@@ -34,6 +34,43 @@ bool isSmall(int32_t firstRows, int32_t secondRows) {
   return firstRows <= kSmallOperandRows && secondRows <= kSmallOperandRows;
 }
 
+// The columns of a result that takes the rows of source in order and leaves
+// some out. The rows between two left out go in as one run, which copies
+// its handles in blocks and shares whole chunks of source's columns where
+// they line up with the result's.
+class RunsOf {
+ public:
+  RunsOf(const Relation& from, std::vector<Attribute> into)
+      : source(from), columns(std::move(into)) {}
+
+  // Row `row` of source, the one after the last passed, goes in or not.
+  void pass(int32_t row, bool kept) {
+    if (!kept) {
+      appendUpTo(row);
+      runStart = row + 1;
+    }
+    passed = row + 1;
+  }
+
+  // The columns, holding every row passed and kept.
+  std::vector<Attribute> take() && {
+    appendUpTo(passed);
+    return std::move(columns);
+  }
+
+ private:
+  void appendUpTo(int32_t end) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+      columns[c].addCellRange(source.columns()[c], runStart, end);
+    }
+  }
+
+  const Relation& source;
+  std::vector<Attribute> columns;
+  int32_t runStart = 0;
+  int32_t passed = 0;
+};
+
 }  // namespace
 
 Relation DBEngine::setUnion(const Relation& first, const Relation& second) const {
@@ -44,12 +81,10 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
   }
   const int32_t firstRows = first.rowCount();
   const int32_t secondRows = second.rowCount();
-  // The copy shares first's values (storage/TextList.h): the rows of second
-  // are appended after them, and first's whole chunks of handles stay shared.
-  Relation result = first;
-  result.setTableName("TEMP");
   if (isSmall(firstRows, secondRows)) {
     // Deep nesting unions small tables a million times over: no index.
+    Relation result = first;
+    result.setTableName("TEMP");
     for (int32_t row = 0; row < secondRows; ++row) {
       if (!containsRow(result, second, row)) {
         result.appendRowFrom(second, row);
@@ -57,14 +92,16 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
     }
     return result;
   }
-  RowSet seen(result, static_cast<size_t>(firstRows) + secondRows);
+  // The rows of second that go in are known to the set before they are
+  // copied, so they are copied by runs after first's rows, whose handles
+  // the result shares (storage/TextList.h).
+  RowSet seen(first, second, static_cast<size_t>(firstRows) + secondRows);
   seen.addEveryRow();
+  RunsOf added(second, first.columns());
   seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
-    if (seen.addIfAbsent(second, row, hash, result.rowCount())) {
-      result.appendRowFrom(second, row);
-    }
+    added.pass(row, seen.addIfAbsent(second, row, hash, firstRows + row));
   });
-  return result;
+  return Relation("TEMP", std::move(added).take());
 }
 
 Relation DBEngine::setDiff(const Relation& first, const Relation& second) const {
@@ -89,29 +126,16 @@ Relation DBEngine::setDiff(const Relation& first, const Relation& second) const 
   // table, sized for both operands, stays four fifths full.
   RowSet removed(second, static_cast<size_t>(secondRows), RowSet::Fill::kTwoThirds);
   removed.addEveryRow();
-  // Kept rows go in by runs: a run copies its handles in blocks, and one
-  // that covers whole chunks of first's columns shares them.
   std::vector<Attribute> columns;
   columns.reserve(first.columns().size());
   for (const Attribute& column : first.columns()) {
     columns.push_back(column.emptyCopy());
   }
-  int32_t runStart = 0;
-  const auto keepRunUpTo = [&](int32_t end) {
-    for (size_t c = 0; c < columns.size(); ++c) {
-      columns[c].addCellRange(first.columns()[c], runStart, end);
-    }
-  };
-  int32_t visited = 0;  // rows looked at before a stop
+  RunsOf kept(first, std::move(columns));
   removed.forEachRowHash(first, [&](int32_t row, size_t hash) {
-    if (removed.contains(first, row, hash)) {
-      keepRunUpTo(row);
-      runStart = row + 1;
-    }
-    visited = row + 1;
+    kept.pass(row, !removed.contains(first, row, hash));
   });
-  keepRunUpTo(visited);
-  return Relation("TEMP", std::move(columns));
+  return Relation("TEMP", std::move(kept).take());
 }
 
 Relation DBEngine::crossProduct(const Relation& first, const Relation& second) const {

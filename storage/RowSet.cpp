@@ -122,6 +122,12 @@ RowSet::RowSet(const Relation& indexed, size_t rows, Fill fill)
   prefault(capacity * sizeof(Slot));
 }
 
+RowSet::RowSet(const Relation& indexed, const Relation& rowsAfter, size_t rows)
+    : RowSet(indexed, rows) {
+  then = &rowsAfter;
+  thenFrom = indexed.rowCount();
+}
+
 void RowSet::prefault(size_t bytes) {
   // A large table is touched all over, at random: one call that maps its
   // pages costs far less than a read fault and then a write fault on each.
@@ -143,7 +149,7 @@ size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
   // Bounded by the table's size, so that even a full table, which the
   // capacity rule rules out, ends the probe instead of spinning for good.
   for (size_t probes = 0; probes < slotCount; ++probes) {
-    if (slots[i].empty() || (slots[i].tag == tag && rowsEqual(table, slots[i].row(), other, row))) {
+    if (slots[i].empty() || (slots[i].tag == tag && storedRowEquals(slots[i].row(), other, row))) {
       return i;
     }
     i = i + 1 == slotCount ? 0 : i + 1;
