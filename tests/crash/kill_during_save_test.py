@@ -30,9 +30,14 @@ def version(letter):
     return b"".join((letter * (LINE_BYTES - 8) + b"%07d\n" % i) for i in range(LINES))
 
 
-def save(binary, work, source):
-    """Starts a session that replays source.txt and saves the log as db.txt."""
-    shell = subprocess.Popen([binary], cwd=work, stdin=subprocess.PIPE,
+def save(binary, work, source, killed=False):
+    """Starts a session that replays source.txt and saves the log as db.txt.
+    A session to be killed has no leak check at its exit: a kill during the
+    check makes the sanitizers' tracer complain on standard error."""
+    env = dict(os.environ)
+    if killed:
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    shell = subprocess.Popen([binary], cwd=work, stdin=subprocess.PIPE, env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     shell.stdin.write(b"OPEN " + source + b" ;\nSAVE db ;\n")
     shell.stdin.close()
@@ -68,7 +73,7 @@ def main():
         for round_ in range(rounds):
             source = b"b" if current == versions[b"a"] else b"a"
             began = time.monotonic()
-            shell = save(binary, work, source)
+            shell = save(binary, work, source, killed=True)
             if round_ % 2 == 0:
                 time.sleep(rng.uniform(0, full))
             else:
