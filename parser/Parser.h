@@ -11,7 +11,7 @@
 enum class LineLife {
   kPassing,  // until the call returns: the log keeps a copy
   // For the rest of the process, unchanged, and followed there by '\n' (a
-  // line of the mapped input): the log keeps the line where it lies.
+  // line of a mapped file): the log keeps the line where it lies.
   kLasting,
 };
 
