@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -17,8 +18,12 @@
 namespace {
 
 // The copy the lease's break asks for must be done well within the lease
-// break time (45 s by default): at about 1 GB/s, 4 GiB take a few seconds.
+// break time, after which the kernel lets the writer go on: at 256 MiB a
+// second, a quarter of what was measured. And never more than 4 GiB.
+constexpr off_t kCopiedBytesPerSecond = off_t{256} << 20;
 constexpr off_t kMaxMappedBytes = off_t{4} << 30;
+// Where the system's lease break time is set, in seconds.
+constexpr const char* kLeaseBreakTime = "/proc/sys/fs/lease-break-time";
 // Each mapped file keeps a descriptor open for the rest of the process.
 constexpr int kMaxMappedFiles = 64;
 
@@ -149,6 +154,24 @@ void installJobStopHandlers() {
   }
 }
 
+// How many bytes a mapping may hold for its copy to be done in good time: 0
+// where the break time cannot be read.
+off_t largestMapping() {
+  const int fd = ::open(kLeaseBreakTime, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return 0;
+  }
+  char digits[32];
+  const ssize_t got = ::read(fd, digits, sizeof digits);
+  ::close(fd);
+  off_t seconds = 0;
+  if (got <= 0 || std::from_chars(digits, digits + got, seconds).ec != std::errc()) {
+    return 0;
+  }
+  return seconds >= kMaxMappedBytes / kCopiedBytesPerSecond ? kMaxMappedBytes
+                                                            : seconds * kCopiedBytesPerSecond;
+}
+
 bool onLocalFileSystem(int fd) {
   struct statfs system {};
   return ::fstatfs(fd, &system) == 0 &&
@@ -210,7 +233,7 @@ std::string_view mapLeased(int fd, int leased, off_t offset) {
   }
   const off_t pageBytes = ::sysconf(_SC_PAGESIZE);
   const off_t from = offset - offset % pageBytes;
-  if (file.st_size - from > kMaxMappedBytes) {
+  if (file.st_size - from > largestMapping()) {
     return {};
   }
   const auto bytes =
