@@ -471,6 +471,16 @@ class DBEngineSaveTest : public ::testing::Test {
     std::filesystem::remove_all(directory);
   }
 
+  // Logs each entry in turn; returns what a savefile of them all holds.
+  static std::string storeAll(DBEngine& engine, const std::vector<std::string>& entries) {
+    std::string everyLine;
+    for (const std::string& entry : entries) {
+      engine.storeCommands(entry);
+      everyLine += entry + "\n";
+    }
+    return everyLine;
+  }
+
   static std::string contentsOf(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -492,11 +502,7 @@ TEST_F(DBEngineSaveTest, SavefileHoldsEveryEntryTheLastIncluded) {
                                             "CLOSE t ;",
                                             "SAVE db ;",
                                             "x <- t + t ;"};
-  std::string everyLine;
-  for (const std::string& entry : entries) {
-    engine.storeCommands(entry);
-    everyLine += entry + "\n";
-  }
+  const std::string everyLine = storeAll(engine, entries);
   ASSERT_TRUE(engine.save().ok());
   EXPECT_EQ(contentsOf("savefile.txt"), everyLine);
   ASSERT_TRUE(engine.save("db").ok());
@@ -509,11 +515,7 @@ TEST_F(DBEngineSaveTest, AnEntryThatHoldsANewlineIsWrittenOrLeftOutWhole) {
   DBEngine engine;
   const std::vector<std::string> entries = {"x <- t ;\nSHOW t ;", "SHOW t ;\nx <- t ;", "\n",
                                             "after ;", "SAVE db ;"};
-  std::string everyLine;
-  for (const std::string& entry : entries) {
-    engine.storeCommands(entry);
-    everyLine += entry + "\n";
-  }
+  const std::string everyLine = storeAll(engine, entries);
   ASSERT_TRUE(engine.save().ok());
   EXPECT_EQ(contentsOf("savefile.txt"), everyLine);
   ASSERT_TRUE(engine.save("db").ok());
