@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kMaxOpenDepth = 64;
 
 TokenList withoutFirst(TokenList tokens) {
-  tokens.erase(tokens.begin());
+  tokens.dropFront(1);
   return tokens;
 }
 

@@ -116,7 +116,8 @@ bool parse(std::string_view line, DBEngine& engine, LineLife life) {
   // The list of the line before serves this one; a line that OPEN replays
   // while this one runs finds it lent out and makes its own.
   try {
-    run.tokens.giveBack(par_line(tokenize(logged.view(), run.tokens.take()), engine));
+    TokenList spare(run.tokens.takeFilled());
+    run.tokens.giveBack(par_line(tokenize(logged.view(), std::move(spare)), engine).takeStorage());
   } catch (const std::bad_alloc&) {
     // A statement that asks for more memory than there is (a huge cross
     // product, say) fails alone; tables it was building are dropped.
@@ -147,7 +148,7 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
   for (size_t i = 0; i < kCommands.size(); ++i) {
     if (tokens.front() == kCommands[i].keyword) {
       writeText(std::cout, kEchoLines[i].view());
-      tokens.erase(tokens.begin());
+      tokens.dropFront(1);
       return kCommands[i].handler(std::move(tokens), engine);
     }
   }

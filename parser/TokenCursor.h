@@ -1,13 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <string_view>
-#include <vector>
 
-// A statement's tokens, in order: views of the logged line they were read
-// from, which the command log keeps for good (storage/CommandLog.h), so a value
-// may be stored straight from its token. No token is empty.
-using TokenList = std::vector<std::string_view>;
+#include "parser/TokenList.h"
 
 // Reads a statement's tokens from the front without copying them. Past the
 // last token it sees "", which no token equals, so no read can run past the
@@ -52,7 +47,7 @@ class TokenCursor {
   // Hands over the tokens not yet consumed, moved out of the list the cursor
   // reads, which is spent afterwards.
   TokenList rest() {
-    tokens->erase(tokens->begin(), tokens->begin() + static_cast<long>(std::min(position, count)));
+    tokens->dropFront(position);
     first = nullptr;
     count = 0;
     position = 0;

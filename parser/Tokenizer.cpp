@@ -13,6 +13,15 @@ namespace {
 
 constexpr size_t kBlockBytes = 64;
 constexpr size_t kPartBytes = 16;
+// Each token a block ends, and one it leaves open, has a byte in the block and
+// a separator after it but the last: a block holds at most one for every two
+// of its bytes.
+constexpr size_t kMostTokensPerBlock = kBlockBytes / 2;
+
+// The place of the lowest set bit of bits, which must not be 0.
+size_t lowestBit(uint64_t bits) {
+  return static_cast<unsigned>(__builtin_ctzll(bits));
+}
 
 // Bit i set when part[i] separates tokens, for the kPartBytes bytes of part.
 using PartMask = uint32_t (*)(const char* part);
@@ -82,31 +91,38 @@ TokenList tokenizeWith(std::string_view line, TokenList spare) {
   const char* const begin = line.data();
   const size_t size = line.size();
   uint64_t previousIsSeparator = 1;
-  size_t openStart = 0;
+  const char* openStart = begin;
   bool open = false;  // a token started in an earlier block is still open
+  // Where the next token goes, in room made for the tokens of the block read
+  // last, the one it leaves open included.
+  std::string_view* out = nullptr;
   for (size_t base = 0; base < size; base += kBlockBytes) {
+    const char* const block = begin + base;
     const uint64_t separators = blockMask<partMask>(begin, size, base);
     const uint64_t afterSeparator = separators << 1 | previousIsSeparator;
     uint64_t starts = ~separators & afterSeparator;
     uint64_t ends = separators & ~afterSeparator;
     previousIsSeparator = separators >> (kBlockBytes - 1);
+    out = tokens.makeRoom(kMostTokensPerBlock);
     if (open && ends != 0) {
-      tokens.emplace_back(begin + openStart, base + __builtin_ctzll(ends) - openStart);
+      *out++ = std::string_view(openStart, block + lowestBit(ends) - openStart);
       ends &= ends - 1;
       open = false;
     }
     for (; ends != 0; ends &= ends - 1) {
-      const size_t start = static_cast<size_t>(__builtin_ctzll(starts));
-      tokens.emplace_back(begin + base + start, __builtin_ctzll(ends) - start);
+      const size_t start = lowestBit(starts);
+      *out++ = std::string_view(block + start, lowestBit(ends) - start);
       starts &= starts - 1;
     }
     if (starts != 0) {
-      openStart = base + static_cast<size_t>(__builtin_ctzll(starts));
+      openStart = block + lowestBit(starts);
       open = true;
     }
+    tokens.extendTo(out);
   }
   if (open) {
-    tokens.emplace_back(begin + openStart, size - openStart);
+    *out++ = std::string_view(openStart, begin + size - openStart);
+    tokens.extendTo(out);
   }
   return tokens;
 }

@@ -19,10 +19,13 @@ class ScratchList {
   // The kept list, emptied but with its capacity; until it is given back,
   // further takes get a list without storage.
   std::vector<T> take() {
-    std::vector<T> list = std::exchange(kept, {});
+    std::vector<T> list = takeFilled();
     list.clear();
     return list;
   }
+  // take, the list's elements left as they were given back, for a user that
+  // overwrites them instead of growing the list from empty.
+  std::vector<T> takeFilled() { return std::exchange(kept, {}); }
   // Keeps the storage of list for the next take, unless the list kept holds
   // more.
   void giveBack(std::vector<T> list) {

@@ -114,6 +114,45 @@ TEST(TokenizeTest, BothReadingsAgreeOnEveryByteEverywhere) {
   }
 }
 
+// The densest lines, one-byte tokens between single blanks, give each block
+// the most tokens it can hold; the list is written in the room made for them,
+// and a list that served another line, its front dropped, serves the next.
+TEST(TokenizeTest, DensestLinesInAListThatServedBefore) {
+  for (const Tokenizer& tokenizer : kTokenizers) {
+    TokenList spare = tokenizer.split("x y z", {});
+    spare.dropFront(1);
+    std::string line;
+    std::vector<std::string> expected;
+    for (size_t length = 1; length <= 200; ++length) {
+      if (length % 2 == 1) {
+        expected.push_back(std::string(1, static_cast<char>('a' + length % 26)));
+      }
+      line += length % 2 == 1 ? expected.back() : " ";
+      TokenList tokens = tokenizer.split(line, std::move(spare));
+      ASSERT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), expected)
+          << tokenizer.name << ", line of " << length << " bytes";
+      spare = std::move(tokens);
+    }
+  }
+}
+
+TEST(TokenListTest, DroppingTheFrontKeepsTheRestInPlace) {
+  TokenList tokens{"INSERT", "INTO", "t", ";"};
+  const std::string_view* into = tokens.begin() + 1;
+  tokens.dropFront(1);
+  EXPECT_EQ(tokens, (TokenList{"INTO", "t", ";"}));
+  EXPECT_EQ(tokens.begin(), into);
+  EXPECT_EQ(tokens.front(), "INTO");
+  EXPECT_EQ(tokens[2], ";");
+  tokens.push_back("more");
+  EXPECT_EQ(tokens.back(), "more");
+  tokens.dropFront(10);  // more than there are: all of them
+  EXPECT_TRUE(tokens.empty());
+  TokenList moved = std::move(tokens);
+  EXPECT_TRUE(tokens.empty());  // a moved-from list is spent: empty
+  EXPECT_TRUE(TokenList(std::move(moved).takeStorage()).empty());
+}
+
 }  // namespace
 
 // The tokenizer reads blocks of bytes at a time; tokens that cross a block's
