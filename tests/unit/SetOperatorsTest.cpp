@@ -392,6 +392,52 @@ TEST(SetOperatorsTest, ManyRows) {
   EXPECT_EQ(shapeOf(engine.setDiff(a, b)), (Shape{"TEMP", kv, diffRows}));
 }
 
+// Operands longer than a chunk of value handles (65,536): the difference's
+// result shares whole chunks of its first operand where a kept stretch lines
+// up with them, the union copies runs of its second; the result and the
+// operands must then change apart.
+TEST(SetOperatorsTest, ResultsSharingChunksChangeApartFromTheirOperands) {
+  constexpr int kChunk = 1 << 16;
+  const int n = 4 * kChunk + 10;
+  Rows first;
+  for (int i = 0; i < n; ++i) {
+    first.push_back({numbered("k", i), std::to_string(i % 7)});
+  }
+  Rows second(first.begin() + kChunk, first.begin() + 2 * kChunk);
+  second.push_back(first[n - 3]);
+  const Row extra = {"only in the second", "x"};
+  second.push_back(extra);
+  Rows diffRows(first.begin(), first.begin() + kChunk);
+  diffRows.insert(diffRows.end(), first.begin() + 2 * kChunk, first.begin() + (n - 3));
+  diffRows.insert(diffRows.end(), first.begin() + (n - 2), first.end());
+  Rows unionRows = first;
+  unionRows.push_back(extra);
+
+  const DBEngine engine;
+  Relation a = tableOf("A", kv, first);
+  const Relation b = tableOf("B", kv, second);
+  Relation difference = engine.setDiff(a, b);
+  Relation together = engine.setUnion(a, b);
+  EXPECT_EQ(shapeOf(difference), (Shape{"TEMP", kv, diffRows}));
+  EXPECT_EQ(shapeOf(together), (Shape{"TEMP", kv, unionRows}));
+
+  const Row added = {"added", "y"};
+  difference.removeTuple(0);
+  difference.insertTuple(added);
+  together.removeTuple(kChunk + 1);
+  a.removeTuple(1);
+  a.insertTuple({"added to a", "z"});
+  diffRows.erase(diffRows.begin());
+  diffRows.push_back(added);
+  unionRows.erase(unionRows.begin() + (kChunk + 1));
+  first.erase(first.begin() + 1);
+  first.push_back({"added to a", "z"});
+  EXPECT_EQ(shapeOf(difference), (Shape{"TEMP", kv, diffRows}));
+  EXPECT_EQ(shapeOf(together), (Shape{"TEMP", kv, unionRows}));
+  EXPECT_EQ(shapeOf(a), (Shape{"A", kv, first}));
+  EXPECT_EQ(shapeOf(b), (Shape{"B", kv, second}));
+}
+
 // Row counts at and around the powers of two where the row index's table
 // fills up if its capacity rule is off by one: the lookup of the first
 // operand's row that the second lacks is then the probe that would never end.
