@@ -198,7 +198,7 @@ TEST(TextListTest, RangesShareWholeChunksAndChangeApart) {
                  all.begin() + static_cast<ptrdiff_t>(end));
   };
   for (size_t already : {size_t{0}, size_t{3}, kChunk - 2, kChunk}) {
-    for (size_t begin : {size_t{0}, size_t{1}, kChunk - 2, kChunk}) {
+    for (size_t begin : {size_t{0}, size_t{1}, size_t{3}, kChunk - 2, kChunk}) {
       for (size_t end : {begin, begin + 1, kChunk + begin - already, 3 * kChunk, 3 * kChunk + 5}) {
         if (end < begin || end > all.size()) {
           continue;
