@@ -24,6 +24,7 @@ void DBEngine::createTable(Relation table) {
     // Out of memory: no trace of the table, nor an empty entry in the index.
     auto entry = tablesByName.find(name);
     if (entry != tablesByName.end() && entry->second.empty()) {
+      lastFound.entry = nullptr;
       tablesByName.erase(entry);
     }
     relations.pop_back();
@@ -42,6 +43,7 @@ void DBEngine::deleteRelation(const std::string& name) {
   }
   // The index's key views the entries' name: it goes first.
   const std::vector<Catalog::iterator> entries = std::move(found->second);
+  lastFound.entry = nullptr;
   tablesByName.erase(found);
   for (Catalog::iterator entry : entries) {
     relations.erase(entry);
@@ -67,9 +69,13 @@ std::vector<std::string> DBEngine::tableNames() const {
   return names;
 }
 
-DBEngine::NamedTables DBEngine::findTables(std::string_view name) const {
+DBEngine::NamedTables DBEngine::findTablesByHash(std::string_view name) const {
   auto found = tablesByName.find(name);
-  return NamedTables(found == tablesByName.end() ? nullptr : &found->second);
+  if (found == tablesByName.end()) {
+    return NamedTables(nullptr);
+  }
+  lastFound.entry = &*found;
+  return NamedTables(&found->second);
 }
 
 Relation& DBEngine::getTableFromName(const std::string& name) {

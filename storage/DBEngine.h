@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "storage/Attribute.h"
@@ -85,8 +86,14 @@ class DBEngine {
   bool isRelation(const std::string& name) const { return findTable(name) != nullptr; }
   // The first table named `name`, or nullptr; writes nothing.
   const Relation* findTable(std::string_view name) const { return findTables(name).first(); }
-  // Every table named `name`; writes nothing.
-  NamedTables findTables(std::string_view name) const;
+  // Every table named `name`; writes nothing. A name found last time is
+  // found again without hashing it, as each line of a load names one table.
+  NamedTables findTables(std::string_view name) const {
+    if (lastFound.entry != nullptr && lastFound.entry->first == name) {
+      return NamedTables(&lastFound.entry->second);
+    }
+    return findTablesByHash(name);
+  }
   // The first table named `name`. When there is none, writes kNoSuchRelation
   // (no end of line) and returns the catalog's first table, or an empty table
   // without columns when the catalog is empty. Valid until the catalog next
@@ -126,8 +133,28 @@ class DBEngine {
   Catalog relations;
   CommandLog commands;
   RunState run;
+  using NameIndex = std::unordered_map<std::string_view, std::vector<Catalog::iterator>>;
+  // The index entry findTables found last, or nullptr. It lives in the
+  // index's node, which moves with the index: a move hands it over and leaves
+  // nullptr behind.
+  struct LastFound {
+    const NameIndex::value_type* entry = nullptr;
+
+    LastFound() = default;
+    LastFound(LastFound&& other) noexcept : entry(std::exchange(other.entry, nullptr)) {}
+    LastFound& operator=(LastFound&& other) noexcept {
+      entry = std::exchange(other.entry, nullptr);
+      return *this;
+    }
+  };
+
+  // findTables by the index, remembering what it finds.
+  NamedTables findTablesByHash(std::string_view name) const;
+
   // The tables of each name, in catalog order; each key views the name of
-  // the entries it lists.
-  std::unordered_map<std::string_view, std::vector<Catalog::iterator>> tablesByName;
+  // the entries it lists. An entry is never empty.
+  NameIndex tablesByName;
+  // Forgotten wherever an entry leaves the index.
+  mutable LastFound lastFound;
   Relation missingTable{"TEMP"};
 };

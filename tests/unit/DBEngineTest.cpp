@@ -241,6 +241,21 @@ TEST(DBEngineTest, CreatesAndRemovalsInAnyOrderKeepTheCatalogAndItsLookups) {
   }
 }
 
+// A lookup remembers what it found last: a removal, a new table of the name
+// and an engine moved over this one must each be seen by the next lookup.
+TEST(DBEngineTest, ALookupRepeatedAfterAChangeFindsWhatIsThereNow) {
+  DBEngine engine = engineWith({"A", "B"});
+  const Relation* a = engine.findTable("A");
+  DBEngine moved = std::move(engine);
+  EXPECT_EQ(moved.findTable("A"), a);
+  moved.deleteRelation("A");
+  EXPECT_EQ(moved.findTable("A"), nullptr);
+  moved.createTable("A", {column("again", {})});
+  EXPECT_EQ(moved.findTable("A")->getAttributeNames(), (Names{"again"}));
+  moved = engineWith({"B", "A"});
+  EXPECT_EQ(moved.findTable("A")->getAttributeNames(), (Names{"c1"}));
+}
+
 TEST(DBEngineTest, RemovingOneNameLeavesTheOtherTablesInPlace) {
   DBEngine engine = engineWith({"A", "B", "A", "C"});
   const Relation* b = engine.findTable("B");
