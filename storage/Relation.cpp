@@ -102,12 +102,17 @@ void Relation::insertKeptTuple(const std::vector<KeptText>& values) {
     giveHintOfPlace();
     return;
   }
-  // Room first, so running out of memory cannot leave a row half added.
-  for (int32_t i = 0; i < size; ++i) {
-    attributes[i].reserveFor(values[i]);
+  // Room first, so running out of memory cannot leave a row half added. The
+  // row and the columns are held in locals: the compiler cannot tell that a
+  // column's growth leaves them alone, and would load them again per value.
+  const KeptText* const row = values.data();
+  Attribute* const columns = attributes.data();
+  const size_t width = values.size();
+  for (size_t i = 0; i < width; ++i) {
+    columns[i].reserveFor(row[i]);
   }
-  for (int32_t i = 0; i < size; ++i) {
-    attributes[i].addKeptCell(values[i]);
+  for (size_t i = 0; i < width; ++i) {
+    columns[i].addKeptCell(row[i]);
   }
 }
 
