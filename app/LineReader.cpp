@@ -6,21 +6,78 @@
 #include <cstring>
 #include <new>
 
+#include "storage/CommandLog.h"
 #include "storage/Interrupt.h"
+
+namespace {
+
+// Large, so that the end of a room seldom cuts a line; a little under 1 MiB,
+// so that with the allocator's header it takes whole pages.
+constexpr size_t kLentBytes = (size_t{1} << 20) - 64;
+// A line begun at the end of a room is carried to the next when it is no
+// longer than this; a longer one is put together in joined.
+constexpr size_t kCarriedBytes = 16 * 1024;
+// Less free room than this after the bytes read, and a new room is taken.
+constexpr size_t kLeastReadBytes = 4 * 1024;
+
+}  // namespace
+
+bool LineReader::liesInRoom(const char* at) const {
+  return at >= room.data() && at < room.data() + room.size();
+}
+
+bool LineReader::keepsInPlace(std::string_view tail) const {
+  return tail.empty() || (liesInRoom(tail.data()) && tail.size() <= kCarriedBytes);
+}
+
+void LineReader::makeRoom() {
+  if (static_cast<size_t>(room.data() + room.size() - filledEnd) >= kLeastReadBytes) {
+    return;
+  }
+  std::span<char> fresh;
+  try {
+    fresh = lendInputRoom(kLentBytes);
+  } catch (const std::bad_alloc&) {
+    fresh = buffer;
+  }
+  // The line begun goes in front; it may lie in buffer, and fresh be buffer.
+  if (!unread.empty()) {
+    std::memmove(fresh.data(), unread.data(), unread.size());
+  }
+  room = fresh;
+  unread = std::string_view(room.data(), unread.size());
+  filledEnd = room.data() + unread.size();
+}
 
 bool LineReader::fill() {
   if (ended) {
     return false;
   }
   output.flush();
+  makeRoom();
   ssize_t got;
   do {
     // A signal that ends the run stops the wait for input.
-    got = interruptRequested() ? -1 : ::read(fd, buffer.data(), buffer.size());
+    got = interruptRequested()
+              ? -1
+              : ::read(fd, filledEnd, static_cast<size_t>(room.data() + room.size() - filledEnd));
   } while (got < 0 && errno == EINTR && !interruptRequested());
-  unread = std::string_view(buffer.data(), got > 0 ? static_cast<size_t>(got) : 0);
   ended = got <= 0;
-  return got > 0;
+  if (ended) {
+    return false;
+  }
+  filledEnd += got;
+  const size_t size = unread.size() + static_cast<size_t>(got);
+  unread = std::string_view(filledEnd - size, size);
+  return true;
+}
+
+bool LineReader::endsLastLineInPlace() {
+  if (filledEnd == room.data() + room.size()) {
+    return false;
+  }
+  *filledEnd++ = '\n';
+  return true;
 }
 
 LineReader::Result LineReader::readLine(std::string_view& line) {
@@ -31,33 +88,57 @@ LineReader::Result LineReader::readLine(std::string_view& line) {
   joined.clear();
   bool begun = false;
   bool lost = false;
-  for (;;) {
-    if (unread.empty() && !fill()) {
-      // A signal that ends the run leaves a line cut short unread.
-      if (!begun || interruptRequested()) {
-        return Result::kEnd;
-      }
-      line = joined;
-      return lost ? Result::kLost : Result::kLine;
-    }
-    const char* from = unread.data();
-    const char* newline = static_cast<const char*>(std::memchr(from, '\n', unread.size()));
-    size_t length = newline != nullptr ? static_cast<size_t>(newline - from) : unread.size();
-    unread.remove_prefix(length + (newline != nullptr));
-    if (newline != nullptr && !begun) {
-      line = std::string_view(from, length);  // the usual line: no copy
-      return Result::kLine;
-    }
+  auto join = [&](std::string_view piece) {
+    begun = true;
     if (!lost) {
       try {
-        joined.append(from, length);
+        joined.append(piece);
       } catch (const std::bad_alloc&) {
         lost = true;
         std::string().swap(joined);
       }
     }
-    begun = true;
+  };
+  // The bytes of a line in place already looked through for its "\n".
+  size_t scanned = 0;
+  for (;;) {
+    const char* newline = unread.size() == scanned
+                              ? nullptr
+                              : static_cast<const char*>(std::memchr(unread.data() + scanned, '\n',
+                                                                     unread.size() - scanned));
+    scanned = unread.size();
     if (newline != nullptr) {
+      const std::string_view piece = unread.substr(0, static_cast<size_t>(newline - unread.data()));
+      unread.remove_prefix(piece.size() + 1);
+      if (!begun) {
+        line = piece;  // the usual line: no copy
+        return Result::kLine;
+      }
+      join(piece);
+      line = joined;
+      return lost ? Result::kLost : Result::kLine;
+    }
+    if (begun || !keepsInPlace(unread)) {
+      join(unread);
+      // Bytes put together in joined were never handed out: read over them.
+      if (!unread.empty() && liesInRoom(unread.data())) {
+        filledEnd = room.data() + (unread.data() - room.data());
+      }
+      unread = {};
+      scanned = 0;
+    }
+    if (!fill()) {
+      // A signal that ends the run leaves a line cut short unread.
+      if (interruptRequested() || (!begun && unread.empty())) {
+        return Result::kEnd;
+      }
+      if (!begun && endsLastLineInPlace()) {
+        line = unread;
+        unread = {};
+        return Result::kLine;
+      }
+      join(unread);
+      unread = {};
       line = joined;
       return lost ? Result::kLost : Result::kLine;
     }

@@ -3,10 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
-// Reads lines from a file descriptor through a buffer of its own. Before it
+// Reads lines from a file descriptor into room the command log lends
+// (storage/CommandLog.h), so that the log keeps a line read there where it
+// lies; where that room cannot be had, into a buffer of its own. Before it
 // has to wait for more input it flushes `output`, so a prompt shows at a
 // terminal while a piped script costs no flush per line.
 class LineReader {
@@ -22,9 +25,10 @@ class LineReader {
   LineReader(int descriptor, std::ostream& flushed, std::string_view ahead = {})
       : fd(descriptor), output(flushed), unread(ahead) {}
 
-  // The next line, without its "\n", into line: a view of ahead where the
-  // line lies there whole with its "\n"; otherwise a view valid until the
-  // next call, of the reader's own buffer where the line lies whole in it. A last
+  // The next line, without its "\n", into line: a view of ahead or of the
+  // lent room where the line lies there whole, followed by "\n" (written
+  // after a last line without one); otherwise a view valid until the next
+  // call. Bytes of a line handed out are never changed. A last
   // line without "\n" counts, unless a signal that stops statements ended
   // the wait for the rest of it (kEnd: a line cut short is never run). A
   // signal ends a wait at once. After kLost, reading goes on with the line
@@ -33,14 +37,23 @@ class LineReader {
 
  private:
   bool fill();
+  void makeRoom();
+  bool liesInRoom(const char* at) const;
+  bool keepsInPlace(std::string_view tail) const;
+  bool endsLastLineInPlace();
 
   int fd;
   std::ostream& output;
-  // Fixed, so that only the line itself asks for memory.
+  // Where the reads go when no room can be lent: fixed, so that only the
+  // line itself asks for memory then.
   std::array<char, 64 * 1024> buffer;
-  // A line that spans more than one read, put together.
+  // Where reads go: lent room or buffer; filled up to filledEnd.
+  std::span<char> room;
+  char* filledEnd = nullptr;
+  // A line that spans more than one read and cannot lie whole in room, put
+  // together.
   std::string joined;
-  // What is read and not yet handed out: in ahead or in buffer.
+  // What is read and not yet handed out: in ahead or in room.
   std::string_view unread;
   bool ended = false;
 };

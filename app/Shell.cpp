@@ -23,6 +23,7 @@
 #include "parser/DryRun.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
+#include "storage/CommandLog.h"
 #include "storage/DBEngine.h"
 #include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
@@ -119,7 +120,8 @@ int runShell() {
   std::string_view line;
   while (input->nextLine(line)) {
     if (terminal == nullptr || mayRun(line, engine, *terminal)) {
-      const LineLife life = liesInMappedFile(line) ? LineLife::kLasting : LineLife::kPassing;
+      const LineLife life =
+          liesInLentRoom(line) || liesInMappedFile(line) ? LineLife::kLasting : LineLife::kPassing;
       if (!parse(line, engine, life)) {
         std::cout << kLineOutOfMemory;
       }

@@ -11,7 +11,8 @@
 enum class LineLife {
   kPassing,  // until the call returns: the log keeps a copy
   // For the rest of the process, unchanged, and followed there by '\n' (a
-  // line of a mapped file): the log keeps the line where it lies.
+  // line of a mapped file or of room the log lent): the log keeps the line
+  // where it lies.
   kLasting,
 };
 

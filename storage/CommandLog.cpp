@@ -16,7 +16,26 @@ TextArena& logBlocks() {
   return *blocks;
 }
 
+// The rooms lent to a reader of input, apart from the log's blocks, so that
+// no copied entry is put where a reader has bytes not yet run.
+TextArena& lentBlocks() {
+  static TextArena* const blocks = new TextArena;
+  return *blocks;
+}
+
+std::span<char> lastLent;
+
 }  // namespace
+
+std::span<char> lendInputRoom(size_t bytes) {
+  lastLent = {lentBlocks().allocate(bytes), bytes};
+  return lastLent;
+}
+
+bool liesInLentRoom(std::string_view text) {
+  return !lastLent.empty() && text.data() >= lastLent.data() &&
+         text.data() + text.size() < lastLent.data() + lastLent.size();
+}
 
 size_t CommandLog::Run::entryLengthAt(size_t at) const {
   if (oneEntry) {

@@ -68,3 +68,13 @@ class CommandLog {
   size_t count = 0;
   std::string_view newestEntry;
 };
+
+// Room of bytes bytes to read input into, so that the lines read there can
+// be logged with appendLasting, without a copy. The room is never freed and
+// never handed to anything else: its bytes are the caller's alone and part of
+// no log until a line among them is appended, and the caller must not change
+// a line's bytes or its '\n' once it hands the line on. Throws
+// std::bad_alloc when memory runs out.
+std::span<char> lendInputRoom(size_t bytes);
+// Whether text lies in the room lent last, with a byte after it there.
+bool liesInLentRoom(std::string_view text);

@@ -1,0 +1,82 @@
+#include "app/LineReader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/CommandLog.h"
+#include "tests/unit/TestSupport.h"
+
+namespace {
+
+// Lines read through a pipe, as a piped script is: short ones over several
+// lent rooms (so that room ends cut lines), one too long to be carried to the
+// next room (longer than a room), and a last line without "\n".
+std::vector<std::string> pipedScript() {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < 60000; ++i) {
+    lines.push_back("INSERT INTO t VALUES FROM ( " + std::to_string(i) + std::string(i % 97, 'x') +
+                    " ) ;");
+  }
+  lines.insert(lines.begin() + 30000, std::string(size_t{2} << 20, 'y'));
+  lines.insert(lines.begin() + 30001, "");
+  lines.emplace_back("last");
+  return lines;
+}
+
+TEST(LineReader, PipedLinesAreLoggedWhereTheyWereReadAndKeepTheirBytes) {
+  const std::vector<std::string> script = pipedScript();
+  std::string text;
+  for (const std::string& line : script) {
+    text += line + "\n";
+  }
+  text.pop_back();
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::close(ends[0]);
+    for (size_t at = 0; at < text.size();) {
+      const ssize_t put = ::write(ends[1], text.data() + at, text.size() - at);
+      if (put <= 0) {
+        ::_exit(1);
+      }
+      at += static_cast<size_t>(put);
+    }
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::ostringstream output;
+  LineReader reader(ends[0], output);
+  CommandLog log;
+  std::string_view line;
+  size_t copied = 0;
+  while (reader.readLine(line) == LineReader::Result::kLine) {
+    if (liesInLentRoom(line)) {
+      EXPECT_EQ(line.data()[line.size()], '\n');
+      log.appendLasting(line);
+    } else {
+      log.append(line);
+      ++copied;
+    }
+  }
+  ::close(ends[0]);
+  ::waitpid(writer, nullptr, 0);
+  EXPECT_EQ(copied, 1u);  // only the line longer than a room
+  const std::vector<std::string_view> logged = logEntries(log);
+  ASSERT_EQ(logged.size(), script.size());
+  for (size_t i = 0; i < script.size(); ++i) {
+    EXPECT_EQ(logged[i], script[i]) << i;
+  }
+  // A run a room and the copied line, not one a line.
+  EXPECT_LT(log.runs().size(), 20u);
+}
+
+}  // namespace
