@@ -8,7 +8,9 @@
 #include <utility>
 
 TextList::TextList(const TextList& other)
-    : chunks(other.chunks.begin(), other.chunks.begin() + chunksFor(other.count)),
+    // Settled first, so that the chunks shared read as far as each list fills them.
+    : chunks((other.settleRoom(), other.chunks.begin()),
+             other.chunks.begin() + chunksFor(other.count)),
       count(other.count),
       outsized(other.outsized) {
   for (Chunk* chunk : chunks) {
@@ -27,7 +29,8 @@ TextList& TextList::operator=(const TextList& other) {
 TextList::TextList(TextList&& other) noexcept
     : chunks(std::move(other.chunks)),
       count(std::exchange(other.count, 0)),
-      outsized(std::move(other.outsized)) {
+      outsized(std::move(other.outsized)),
+      room(std::exchange(other.room, {})) {
   other.chunks.clear();
 }
 
@@ -38,6 +41,7 @@ TextList& TextList::operator=(TextList&& other) noexcept {
     other.chunks.clear();
     count = std::exchange(other.count, 0);
     outsized = std::move(other.outsized);
+    room = std::exchange(other.room, {});
   }
   return *this;
 }
@@ -47,6 +51,7 @@ TextList::~TextList() {
 }
 
 void TextList::release() {
+  settleRoom();
   for (Chunk* chunk : chunks) {
     if (--chunk->lists == 0) {
       std::free(chunk);
@@ -56,18 +61,36 @@ void TextList::release() {
 }
 
 void TextList::pushMakingRoom(std::string_view kept) {
-  reserveForOneMore();
+  claimRoomForNext();
   const uint64_t handle = handleOf(kept, outsized.size());
   if ((handle >> kAddressBits) == kOutsize) {
     outsized.push_back(kept);
   }
-  appendInPlace(handle);
+  appendInRoom(handle);
+}
+
+void TextList::claimRoomForNext() {
+  settleRoom();
+  if (!canAppendInPlace()) {
+    makeRoomForNext();
+  }
+  Chunk* chunk = chunks[count >> kChunkBits];
+  room = {chunk, chunk->handles() + (count & (kChunkSize - 1)), chunk->handles() + chunk->capacity};
+  chunk->used = chunk->capacity;
+}
+
+void TextList::settleRoom() const {
+  if (room.chunk != nullptr) {
+    room.chunk->used = static_cast<size_t>(room.next - room.chunk->handles());
+    room = {};
+  }
 }
 
 void TextList::pushRepeated(const TextList& from, size_t i, size_t times) {
   if (times == 0) {
     return;
   }
+  settleRoom();
   uint64_t handle = from.handleAt(i);
   reserve(count + times);
   if ((handle >> kAddressBits) == kOutsize) {
@@ -96,6 +119,7 @@ void TextList::appendRange(const TextList& from, size_t begin, size_t end) {
   if (added == 0) {
     return;
   }
+  settleRoom();
   if (!from.outsized.empty()) {
     reserve(count + added);
     outsized.reserve(outsized.size() + from.outsized.size());  // so no push below fails
@@ -156,6 +180,7 @@ void TextList::reserve(size_t total) {
   if (total <= count) {
     return;
   }
+  settleRoom();
   if (!canAppendInPlace()) {
     makeRoomForNext();
   }
@@ -226,6 +251,7 @@ void TextList::own() {
 }
 
 void TextList::erase(size_t i) {
+  settleRoom();
   own();
   for (size_t index = i >> kChunkBits; index < chunksFor(count); ++index) {
     uint64_t* handles = chunks[index]->handles();

@@ -43,9 +43,9 @@ class TextList {
 
   // Appends a view of kept text.
   void push(std::string_view kept) {
-    const uint64_t handle = handleOf(kept, outsized.size());
-    if ((handle >> kAddressBits) != kOutsize && canAppendInPlace()) [[likely]] {
-      appendInPlace(handle);
+    const uint64_t handle = handleOf(kept, 0);  // a side list position is found off this path
+    if ((handle >> kAddressBits) != kOutsize && room.next != room.end) [[likely]] {
+      appendInRoom(handle);
       return;
     }
     pushMakingRoom(kept);
@@ -53,11 +53,11 @@ class TextList {
   // Appends the view at position i of from, which must exist.
   void pushFrom(const TextList& from, size_t i) {
     const uint64_t handle = from.handleAt(i);
-    if ((handle >> kAddressBits) == kOutsize || !canAppendInPlace()) [[unlikely]] {
+    if ((handle >> kAddressBits) == kOutsize || room.next == room.end) [[unlikely]] {
       push(from[i]);
       return;
     }
-    appendInPlace(handle);
+    appendInRoom(handle);
   }
   // Appends the view at position i of from, which must exist, times times.
   void pushRepeated(const TextList& from, size_t i, size_t times);
@@ -72,8 +72,8 @@ class TextList {
   void reserve(size_t total);
   // Room for one more, growing geometrically.
   void reserveForOneMore() {
-    if (!canAppendInPlace()) {
-      makeRoomForNext();
+    if (room.next == room.end) {
+      claimRoomForNext();
     }
   }
   // Room for one more and for kept in the side list if it goes there, so
@@ -111,6 +111,19 @@ class TextList {
     void operator()(Chunk* chunk) const { std::free(chunk); }
   };
 
+  // The part of a chunk this list alone may fill in place, so that an append
+  // there is a compare and a store. While a list holds it, its chunk's `used`
+  // is the whole capacity: no other list sharing the chunk appends in place
+  // there, and no list sees the handles written in it, as each sees only what
+  // its count covers. Every change other than an append there first settles
+  // it (`used` back to where this list ends, no room held), so that code sees
+  // `used` as if each append had set it.
+  struct Room {
+    Chunk* chunk = nullptr;
+    uint64_t* next = nullptr;
+    uint64_t* end = nullptr;
+  };
+
   uint64_t handleAt(size_t i) const {
     return chunks[i >> kChunkBits]->handles()[i & (kChunkSize - 1)];
   }
@@ -125,13 +138,15 @@ class TextList {
     const size_t offset = count & (kChunkSize - 1);
     return offset < chunk->capacity && (offset == chunk->used || chunk->lists == 1);
   }
-  void appendInPlace(uint64_t handle) {
-    Chunk* chunk = chunks[count >> kChunkBits];
-    const size_t offset = count & (kChunkSize - 1);
-    chunk->handles()[offset] = handle;
-    chunk->used = offset + 1;
+  void appendInRoom(uint64_t handle) {
+    *room.next++ = handle;
     ++count;
   }
+  // Room for the next handle, held in `room`.
+  void claimRoomForNext();
+  // Gives up the room held, if any. Const because a copy settles the list it
+  // copies: the room is this list's note of its own chunk, not its content.
+  void settleRoom() const;
   static uint64_t handleOf(std::string_view kept, size_t outsizedPosition) {
     static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
     const uint64_t address = reinterpret_cast<uintptr_t>(kept.data());
@@ -166,4 +181,5 @@ class TextList {
   std::vector<Chunk*> chunks;
   size_t count = 0;
   std::vector<std::string_view> outsized;
+  mutable Room room;
 };

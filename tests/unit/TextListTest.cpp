@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/unit/TestSupport.h"
@@ -254,6 +256,68 @@ TEST(TextListTest, RangesCarryTheSideList) {
   EXPECT_EQ(viewsOf(list), (Views{kHuge, kOutsized, "", kHuge}));
   list.appendRange(list, 0, 2);
   EXPECT_EQ(viewsOf(list), (Views{kHuge, kOutsized, "", kHuge, kHuge, kOutsized}));
+}
+
+// Lists that copy, move, reserve and erase between appends, each checked
+// against a plain vector: an append goes on in room a list holds in its last
+// chunk, which may be shared, and must never write where another list reads.
+TEST(TextListTest, AppendsBetweenCopiesAndMovesChangeOnlyTheirOwnList) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 64; ++i) {
+    texts.push_back(numbered("a", i));
+  }
+  texts.push_back(kOutsized);
+  constexpr size_t kLists = 4;
+  std::vector<TextList> lists(kLists);
+  std::vector<Views> expected(kLists);
+  std::mt19937 random(18);
+  const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  for (int step = 0; step < 20'000; ++step) {
+    const size_t a = pick(kLists);
+    const size_t b = pick(kLists);
+    const std::string_view text = texts[pick(texts.size())];
+    switch (pick(8)) {
+      case 0:
+      case 1:
+      case 2:
+        lists[a].push(text);
+        expected[a].push_back(text);
+        break;
+      case 3:
+        lists[a].reserveFor(text);  // holds room, appends nothing
+        break;
+      case 4:
+        lists[a] = lists[b];
+        expected[a] = expected[b];
+        break;
+      case 5:
+        if (a != b) {
+          TextList taken(std::move(lists[b]));
+          lists[a] = std::move(taken);
+          expected[a] = std::exchange(expected[b], {});
+        }
+        break;
+      case 6:
+        if (!expected[a].empty()) {
+          const size_t i = pick(expected[a].size());
+          lists[a].erase(i);
+          expected[a].erase(expected[a].begin() + static_cast<ptrdiff_t>(i));
+        }
+        break;
+      default:
+        if (expected[a].size() > 300) {
+          lists[a].clear();
+          expected[a].clear();
+        } else if (!expected[b].empty()) {
+          lists[a].pushFrom(lists[b], expected[b].size() - 1);
+          expected[a].push_back(expected[b].back());
+        }
+        break;
+    }
+    for (size_t i = 0; i < kLists; ++i) {
+      ASSERT_EQ(viewsOf(lists[i]), expected[i]) << "step " << step << ", list " << i;
+    }
+  }
 }
 
 }  // namespace
