@@ -43,9 +43,8 @@ class TextList {
 
   // Appends a view of kept text.
   void push(std::string_view kept) {
-    const uint64_t handle = handleOf(kept, 0);  // a side list position is found off this path
-    if ((handle >> kAddressBits) != kOutsize && room.next != room.end) [[likely]] {
-      appendInRoom(handle);
+    if (fitsHandle(kept) && room.next != room.end) [[likely]] {
+      appendInRoom(handleOf(kept, 0));
       return;
     }
     pushMakingRoom(kept);
@@ -80,7 +79,7 @@ class TextList {
   // that push(kept) cannot fail.
   void reserveFor(std::string_view kept) {
     reserveForOneMore();
-    if ((handleOf(kept, 0) >> kAddressBits) == kOutsize && outsized.size() == outsized.capacity()) {
+    if (!fitsHandle(kept) && outsized.size() == outsized.capacity()) {
       outsized.reserve(2 * outsized.size() + 1);
     }
   }
@@ -147,11 +146,14 @@ class TextList {
   // Gives up the room held, if any. Const because a copy settles the list it
   // copies: the room is this list's note of its own chunk, not its content.
   void settleRoom() const;
-  static uint64_t handleOf(std::string_view kept, size_t outsizedPosition) {
+  // Whether kept goes in a handle of its own, not in the side list.
+  static bool fitsHandle(std::string_view kept) {
     static_assert(sizeof(uintptr_t) <= sizeof(uint64_t));
-    const uint64_t address = reinterpret_cast<uintptr_t>(kept.data());
-    if (kept.size() < kOutsize && address <= kAddressMask) {
-      return uint64_t{kept.size()} << kAddressBits | address;
+    return kept.size() < kOutsize && reinterpret_cast<uintptr_t>(kept.data()) <= kAddressMask;
+  }
+  static uint64_t handleOf(std::string_view kept, size_t outsizedPosition) {
+    if (fitsHandle(kept)) {
+      return uint64_t{kept.size()} << kAddressBits | reinterpret_cast<uintptr_t>(kept.data());
     }
     return kOutsize << kAddressBits | outsizedPosition;
   }
