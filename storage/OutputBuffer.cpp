@@ -7,6 +7,13 @@
 
 OutputBuffer::OutputBuffer(int descriptor) : fd(descriptor) {
   setp(bytes, bytes + kBytes);
+  latest = this;
+}
+
+OutputBuffer::~OutputBuffer() {
+  if (latest == this) {
+    latest = nullptr;
+  }
 }
 
 bool OutputBuffer::deliver(const char* data, size_t size) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 #include <string_view>
@@ -17,6 +18,20 @@ class OutputBuffer : public std::streambuf {
   explicit OutputBuffer(int fd);
   OutputBuffer(const OutputBuffer&) = delete;
   OutputBuffer& operator=(const OutputBuffer&) = delete;
+  ~OutputBuffer() override;
+
+  // The buffer made last, while it lives; otherwise nullptr.
+  static OutputBuffer* newest() { return latest; }
+  // Appends text if it fits in the room left, with no call; false, with
+  // nothing written, if it does not.
+  bool appendIfRoom(std::string_view text) {
+    if (text.size() > static_cast<size_t>(epptr() - pptr())) {
+      return false;
+    }
+    std::memcpy(pptr(), text.data(), text.size());
+    pbump(static_cast<int>(text.size()));
+    return true;
+  }
 
  protected:
   int_type overflow(int_type c) override;
@@ -31,6 +46,8 @@ class OutputBuffer : public std::streambuf {
   // Writes size bytes at data; false on a failure.
   bool deliver(const char* data, size_t size);
 
+  static inline OutputBuffer* latest = nullptr;
+
   int fd;
   char bytes[kBytes];
 };
@@ -39,6 +56,11 @@ class OutputBuffer : public std::streambuf {
 // the texts written once a line or once a value. A short write makes out bad,
 // as << would.
 inline void writeText(std::ostream& out, std::string_view text) {
+  std::streambuf* const buffer = out.rdbuf();
+  if (buffer != nullptr && buffer == OutputBuffer::newest() &&
+      OutputBuffer::newest()->appendIfRoom(text)) {
+    return;  // the shell's own buffer had room: no virtual call
+  }
   const auto size = static_cast<std::streamsize>(text.size());
   if (out.rdbuf()->sputn(text.data(), size) != size) {
     out.setstate(std::ios::badbit);
