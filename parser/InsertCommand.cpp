@@ -129,13 +129,10 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
 }
 
 // insertRow with the engine's scratch list for the values, so that a load
-// allocates nothing per row here.
+// allocates nothing per row here. The list is lent in place: a row runs no
+// statement, so nothing insertRow calls takes the list too.
 TokenList insertValuesForm(TokenCursor& cursor, DBEngine::NamedTables tables, DBEngine& engine) {
-  ScratchList<KeptText>& scratch = engine.runState().values;
-  std::vector<KeptText> values = scratch.take();
-  TokenList rest = insertRow(cursor, tables, values, engine);
-  scratch.giveBack(std::move(values));
-  return rest;
+  return insertRow(cursor, tables, engine.runState().values.lend(), engine);
 }
 
 }  // namespace

@@ -26,6 +26,12 @@ class ScratchList {
   // take, the list's elements left as they were given back, for a user that
   // overwrites them instead of growing the list from empty.
   std::vector<T> takeFilled() { return std::exchange(kept, {}); }
+  // The kept list itself, emptied, for a user that makes no take or
+  // giveBack on this scratch list while it holds the list: nothing moves.
+  std::vector<T>& lend() {
+    kept.clear();
+    return kept;
+  }
   // Keeps the storage of list for the next take, unless the list kept holds
   // more.
   void giveBack(std::vector<T> list) {

@@ -34,6 +34,22 @@ TEST(ScratchListTest, LendsEachListToOneUserAtATime) {
   EXPECT_EQ(next.data(), storage);  // the larger list is the one kept
 }
 
+TEST(ScratchListTest, ALentListIsTheKeptOneEmptied) {
+  ScratchList<std::string_view> scratch;
+  Views filled = scratch.take();
+  filled.assign(50, "x");
+  const std::string_view* storage = filled.data();
+  scratch.giveBack(std::move(filled));
+
+  Views& lent = scratch.lend();
+  EXPECT_TRUE(lent.empty());
+  EXPECT_EQ(lent.data(), storage);
+  lent.assign(200, "y");  // grows in place, still the kept list
+  Views next = scratch.take();
+  EXPECT_TRUE(next.empty());
+  EXPECT_GE(next.capacity(), 200u);
+}
+
 TEST(ReplayStackTest, ScopesNestAndUnwind) {
   FileIdentity first{1, 10, "/a.txt"};
   FileIdentity second{1, 20, "/b.txt"};
