@@ -12,6 +12,16 @@
 
 namespace {
 
+// count texts: prefix followed by 0, 1, ... in turn.
+std::vector<std::string> numberedTexts(const char* prefix, size_t count) {
+  std::vector<std::string> texts;
+  texts.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    texts.push_back(numbered(prefix, static_cast<long long>(i)));
+  }
+  return texts;
+}
+
 using Views = std::vector<std::string_view>;
 
 Views viewsOf(const TextList& list) {
@@ -115,10 +125,7 @@ TEST(TextListTest, CopiesThatShareHandlesChangeApart) {
 }
 
 TEST(TextListTest, GrowsEraseAndClear) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < 100'000; ++i) {
-    texts.push_back(numbered("v", i));
-  }
+  std::vector<std::string> texts = numberedTexts("v", 100'000);
   TextList list;
   for (const std::string& text : texts) {
     list.push(text);
@@ -143,10 +150,7 @@ TEST(TextListTest, GrowsEraseAndClear) {
 // against a plain vector of the same views.
 TEST(TextListTest, ListsLongerThanAChunkChangeApartAtEveryEdge) {
   constexpr size_t kChunk = size_t{1} << 16;
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < 3 * kChunk; ++i) {
-    texts.push_back(numbered("t", static_cast<int>(i)));
-  }
+  std::vector<std::string> texts = numberedTexts("t", 3 * kChunk);
   const Views all(texts.begin(), texts.end());
   const TextList source = listOf(all);
 
@@ -190,10 +194,7 @@ TEST(TextListTest, ListsLongerThanAChunkChangeApartAtEveryEdge) {
 // read back right and change apart from their source afterwards.
 TEST(TextListTest, RangesShareWholeChunksAndChangeApart) {
   constexpr size_t kChunk = size_t{1} << 16;
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < 3 * kChunk + 5; ++i) {
-    texts.push_back(numbered("r", static_cast<int>(i)));
-  }
+  std::vector<std::string> texts = numberedTexts("r", 3 * kChunk + 5);
   const Views all(texts.begin(), texts.end());
   const auto part = [&](size_t begin, size_t end) {
     return Views(all.begin() + static_cast<ptrdiff_t>(begin),
@@ -232,10 +233,7 @@ TEST(TextListTest, RangesShareWholeChunksAndChangeApart) {
 
 TEST(TextListTest, RangesAfterRoomReservedPastTheEnd) {
   constexpr size_t kChunk = size_t{1} << 16;
-  std::vector<std::string> texts;
-  for (size_t i = 0; i < 2 * kChunk; ++i) {
-    texts.push_back(numbered("s", static_cast<int>(i)));
-  }
+  std::vector<std::string> texts = numberedTexts("s", 2 * kChunk);
   const Views all(texts.begin(), texts.end());
   const TextList source = listOf(all);
   TextList list;
@@ -262,10 +260,7 @@ TEST(TextListTest, RangesCarryTheSideList) {
 // against a plain vector: an append goes on in room a list holds in its last
 // chunk, which may be shared, and must never write where another list reads.
 TEST(TextListTest, AppendsBetweenCopiesAndMovesChangeOnlyTheirOwnList) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < 64; ++i) {
-    texts.push_back(numbered("a", i));
-  }
+  std::vector<std::string> texts = numberedTexts("a", 64);
   texts.push_back(kOutsized);
   constexpr size_t kLists = 4;
   std::vector<TextList> lists(kLists);
