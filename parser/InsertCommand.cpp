@@ -1,3 +1,4 @@
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/TokenCursor.h"
+#include "parser/Tokenizer.h"
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/Keywords.h"
@@ -26,6 +28,9 @@ bool isQuoted(std::string_view token) {
 // The text of a quoted token: after its first character and before its last
 // double quote, or all after the first character when it has no other.
 std::string_view unquote(std::string_view token) {
+  if (token.size() > 1 && token.back() == '"') {
+    return token.substr(1, token.size() - 2);  // the usual value: no search
+  }
   size_t last = token.rfind('"');
   return last == 0 ? token.substr(1) : token.substr(1, last - 1);
 }
@@ -135,7 +140,46 @@ TokenList insertValuesForm(TokenCursor& cursor, DBEngine::NamedTables tables, DB
   return insertRow(cursor, tables, engine.runState().values.lend(), engine);
 }
 
+// Whether token is word: with word known when this is compiled, a compare of
+// a few bytes in place of a call.
+[[gnu::always_inline]] inline bool is(std::string_view token, std::string_view word) {
+  return token.size() == word.size() && std::memcmp(token.data(), word.data(), word.size()) == 0;
+}
+
 }  // namespace
+
+std::optional<DBEngine::NamedTables> readRowLine(std::string_view line,
+                                                 std::vector<KeptText>& values, DBEngine& engine) {
+  TokenScanner tokens(line);
+  if (!is(tokens.next(), kInsertKeyword) || !is(tokens.next(), kIntoWord)) {
+    return std::nullopt;
+  }
+  const std::string_view name = tokens.next();
+  if (!is(tokens.next(), kValuesWord) || !is(tokens.next(), kFromWord) || !is(tokens.next(), "(")) {
+    return std::nullopt;
+  }
+  const DBEngine::NamedTables tables = engine.findTables(name);
+  if (tables.first() == nullptr) {
+    return std::nullopt;
+  }
+  // As insertRow reads them: a value for each column, each perhaps followed
+  // by ",".
+  std::string_view token = tokens.next();
+  for (const Attribute& column : tables.first()->columns()) {
+    if (token.empty() || isQuoted(token) == column.isIntegerType()) {
+      return std::nullopt;
+    }
+    values.push_back(keptValue(column.isIntegerType() ? token : unquote(token), engine));
+    token = tokens.next();
+    if (is(token, ",")) {
+      token = tokens.next();
+    }
+  }
+  if (!is(token, ")") || !is(tokens.next(), ";") || !tokens.next().empty()) {
+    return std::nullopt;
+  }
+  return tables;
+}
 
 TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   TokenCursor cursor(tokens);

@@ -12,6 +12,7 @@
 #include "parser/Exit.h"
 #include "parser/ParserMessages.h"
 #include "storage/Hints.h"
+#include "storage/Interrupt.h"
 #include "storage/Keywords.h"
 #include "storage/OutputBuffer.h"
 #include "storage/RunState.h"
@@ -99,6 +100,21 @@ std::string notACommandHint(std::string_view first) {
   return std::string(first) + " is not a command or query (a query's second word is \"<-\")";
 }
 
+// Runs line as par_line would when it is a row that goes in: the one
+// statement a load repeats millions of times, read without a token list.
+bool runAsRow(std::string_view line, DBEngine& engine) {
+  std::vector<KeptText>& values = engine.runState().values.lend();
+  const std::optional<DBEngine::NamedTables> tables = readRowLine(line, values, engine);
+  if (!tables) {
+    return false;
+  }
+  writeText(std::cout, kEchoLines[0].view());
+  if (!interruptRequested()) {
+    engine.insertKeptValues(*tables, values);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parse(std::string_view line, DBEngine& engine, LineLife life) {
@@ -116,6 +132,10 @@ bool parse(std::string_view line, DBEngine& engine, LineLife life) {
   // The list of the line before serves this one; a line that OPEN replays
   // while this one runs finds it lent out and makes its own.
   try {
+    if (runAsRow(logged.view(), engine)) {
+      run.line = outerLine;
+      return true;
+    }
     TokenList spare(run.tokens.takeFilled());
     run.tokens.giveBack(par_line(tokenize(logged.view(), std::move(spare)), engine).takeStorage());
   } catch (const std::bad_alloc&) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "parser/TokenCursor.h"
 #include "parser/Tokenizer.h"
@@ -28,6 +30,13 @@ bool parse(std::string_view line, DBEngine& engine, LineLife life = LineLife::kP
 // Returns the tokens the statement did not read, whose storage may serve the
 // next line.
 TokenList par_line(TokenList tokens, DBEngine& engine);
+
+// The tables and values of a line that is one row for a table that takes it,
+// "INSERT INTO name VALUES FROM ( v1 , v2 ... ) ;", as par_line would insert
+// them; values, empty, receives them. nullopt, with nothing printed, for any
+// other line, which par_line then runs or reports. line must be kept text.
+std::optional<DBEngine::NamedTables> readRowLine(std::string_view line,
+                                                 std::vector<KeptText>& values, DBEngine& engine);
 
 // Prints "TokenList: " and then each token on a line of its own.
 void displayTokenList(const TokenList& tokens);

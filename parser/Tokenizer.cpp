@@ -13,15 +13,6 @@ namespace {
 
 constexpr size_t kBlockBytes = 64;
 constexpr size_t kPartBytes = 16;
-// Each token a block ends, and one it leaves open, has a byte in the block and
-// a separator after it but the last: a block holds at most one for every two
-// of its bytes.
-constexpr size_t kMostTokensPerBlock = kBlockBytes / 2;
-
-// The place of the lowest set bit of bits, which must not be 0.
-size_t lowestBit(uint64_t bits) {
-  return static_cast<unsigned>(__builtin_ctzll(bits));
-}
 
 // Bit i set when part[i] separates tokens, for the kPartBytes bytes of part.
 using PartMask = uint32_t (*)(const char* part);
@@ -79,60 +70,42 @@ uint64_t blockMask(const char* line, size_t size, size_t base) {
   return mask | ~uint64_t{0} << have;
 }
 
-template <PartMask partMask>
+template <typename Scanner>
 TokenList tokenizeWith(std::string_view line, TokenList spare) {
   TokenList tokens = std::move(spare);
   tokens.clear();
-  // The line is read a block at a time: a mask of its separators marks where
-  // tokens start (a non-separator after a separator) and end (the reverse),
-  // and the tokens are cut at those bits. Starts and ends alternate, so once
-  // a token still open from the block before is closed, each end of a block
-  // closes the first start not yet paired.
-  const char* const begin = line.data();
-  const size_t size = line.size();
-  uint64_t previousIsSeparator = 1;
-  const char* openStart = begin;
-  bool open = false;  // a token started in an earlier block is still open
-  // Where the next token goes, in room made for the tokens of the block read
-  // last, the one it leaves open included.
-  std::string_view* out = nullptr;
-  for (size_t base = 0; base < size; base += kBlockBytes) {
-    const char* const block = begin + base;
-    const uint64_t separators = blockMask<partMask>(begin, size, base);
-    const uint64_t afterSeparator = separators << 1 | previousIsSeparator;
-    uint64_t starts = ~separators & afterSeparator;
-    uint64_t ends = separators & ~afterSeparator;
-    previousIsSeparator = separators >> (kBlockBytes - 1);
-    out = tokens.makeRoom(kMostTokensPerBlock);
-    if (open && ends != 0) {
-      *out++ = std::string_view(openStart, block + lowestBit(ends) - openStart);
-      ends &= ends - 1;
-      open = false;
+  Scanner scanner(line);
+  // Room is made for several tokens at a time, so that a token costs one
+  // compare and a store.
+  constexpr size_t kRoom = 32;
+  std::string_view* out = tokens.makeRoom(kRoom);
+  std::string_view* roomEnd = out + kRoom;
+  for (std::string_view token = scanner.next(); !token.empty(); token = scanner.next()) {
+    if (out == roomEnd) {
+      tokens.extendTo(out);
+      out = tokens.makeRoom(kRoom);
+      roomEnd = out + kRoom;
     }
-    for (; ends != 0; ends &= ends - 1) {
-      const size_t start = lowestBit(starts);
-      *out++ = std::string_view(block + start, lowestBit(ends) - start);
-      starts &= starts - 1;
-    }
-    if (starts != 0) {
-      openStart = block + lowestBit(starts);
-      open = true;
-    }
-    tokens.extendTo(out);
+    *out++ = token;
   }
-  if (open) {
-    *out++ = std::string_view(openStart, begin + size - openStart);
-    tokens.extendTo(out);
-  }
+  tokens.extendTo(out);
   return tokens;
 }
 
 }  // namespace
 
+uint64_t separatorMask(const char* line, size_t size, size_t base) {
+  return blockMask<kFastestPartMask>(line, size, base);
+}
+
+uint64_t separatorMaskByBytes(const char* line, size_t size, size_t base) {
+  return blockMask<partMaskByBytes>(line, size, base);
+}
+
 TokenList tokenize(std::string_view line, TokenList spare) {
-  return tokenizeWith<kFastestPartMask>(line, std::move(spare));
+  return tokenizeWith<TokenScanner>(line, std::move(spare));
 }
 
 TokenList tokenizeByBytes(std::string_view line, TokenList spare) {
-  return tokenizeWith<partMaskByBytes>(line, std::move(spare));
+  return tokenizeWith<BasicTokenScanner<separatorMaskByBytes>>(line, std::move(spare));
 }

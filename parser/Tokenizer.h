@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "parser/TokenCursor.h"
@@ -13,3 +15,77 @@ TokenList tokenize(std::string_view line, TokenList spare = {});
 // tokenize, the line read without SIMD instructions: what tokenize does on a
 // machine without them, and the reference it is tested against on one with.
 TokenList tokenizeByBytes(std::string_view line, TokenList spare = {});
+
+// Bit i set when byte base + i of line separates tokens or lies past its
+// end, for the 64 bytes from base; reads no byte outside the line. With SIMD
+// instructions where the machine has them, and byte by byte.
+uint64_t separatorMask(const char* line, size_t size, size_t base);
+uint64_t separatorMaskByBytes(const char* line, size_t size, size_t base);
+
+// The tokens of a line one at a time, cut where tokenize cuts them (tokenize
+// is built on it), for a reader that needs them in order and no list. The
+// line is read 64 bytes at a time: a mask of its separators marks where
+// tokens start (a non-separator after a separator) and end (the reverse).
+template <uint64_t (*blockMask)(const char*, size_t, size_t)>
+class BasicTokenScanner {
+ public:
+  explicit BasicTokenScanner(std::string_view line) : begin(line.data()), size(line.size()) {}
+
+  // The next token, or "" after the last. Inline: a row's few tokens are
+  // read in a loop of their reader's.
+  [[gnu::always_inline]] std::string_view next() {
+    while (ends == 0) {
+      if (starts != 0) {  // a token that goes on into the next block
+        openStart = block + lowestBit(starts);
+        starts = 0;
+      }
+      if (nextBase >= size) {
+        const char* const start = openStart;
+        openStart = nullptr;
+        return start == nullptr
+                   ? std::string_view()
+                   : std::string_view(start, static_cast<size_t>(begin + size - start));
+      }
+      readBlock();
+    }
+    const char* const end = block + lowestBit(ends);
+    ends &= ends - 1;
+    const char* start = openStart;
+    if (start == nullptr) {
+      start = block + lowestBit(starts);
+      starts &= starts - 1;
+    } else {
+      openStart = nullptr;
+    }
+    return std::string_view(start, static_cast<size_t>(end - start));
+  }
+
+ private:
+  static constexpr size_t kBlockBytes = 64;
+
+  static size_t lowestBit(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
+  // Reads the masks of the block after the one read last. Starts and ends
+  // alternate, so once a token still open from the block before is closed,
+  // each end closes the first start not yet paired.
+  void readBlock() {
+    block = begin + nextBase;
+    const uint64_t separators = blockMask(begin, size, nextBase);
+    const uint64_t afterSeparator = separators << 1 | previousIsSeparator;
+    starts = ~separators & afterSeparator;
+    ends = separators & ~afterSeparator;
+    previousIsSeparator = separators >> (kBlockBytes - 1);
+    nextBase += kBlockBytes;
+  }
+
+  const char* begin;
+  size_t size;
+  const char* block = nullptr;  // the block the masks are of
+  size_t nextBase = 0;          // where the block after it starts
+  uint64_t starts = 0;          // of the tokens not yet read
+  uint64_t ends = 0;
+  uint64_t previousIsSeparator = 1;  // of the byte before the block
+  // Where a token that an earlier block left open starts, or nullptr.
+  const char* openStart = nullptr;
+};
+
+using TokenScanner = BasicTokenScanner<separatorMask>;

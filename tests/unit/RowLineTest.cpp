@@ -1,0 +1,144 @@
+// A line that is one row for a table is run straight from its text
+// (readRowLine); every other line goes through the token list and par_line.
+// Both ways must do the same, byte for byte.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "parser/Parser.h"
+#include "storage/DBEngine.h"
+#include "tests/unit/TestSupport.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::vector<std::string> kTables = {
+    "CREATE TABLE t ( id INTEGER , name VARCHAR(20) ) ;",
+    "CREATE TABLE wide ( a VARCHAR(80) , n INTEGER , b VARCHAR(80) ) ;",
+    // Two tables of one name and of other widths: a row goes to each.
+    "CREATE TABLE twice ( id INTEGER , name VARCHAR(20) ) ;",
+    "CREATE TABLE twice ( id INTEGER ) ;",
+};
+
+// A row for wide whose line is exactly `length` bytes long.
+std::string wideRowOfLength(size_t length) {
+  const std::string head = "INSERT INTO wide VALUES FROM ( \"";
+  const std::string tail = "\" , 7 , \"b\" ) ;";
+  return head + std::string(length - head.size() - tail.size(), 'a') + tail;
+}
+
+// Runs line as parse does in one engine, and through tokenize and par_line
+// in the other.
+struct BothWays {
+  DBEngine direct;
+  DBEngine byTokens;
+
+  void run(const std::string& line, std::string& directOut, std::string& byTokensOut) {
+    {
+      CoutCapture out;
+      parse(line, direct);
+      directOut = out.text();
+    }
+    CoutCapture out;
+    const KeptText logged = byTokens.storeCommands(line);
+    par_line(tokenize(logged.view()), byTokens);
+    byTokensOut = out.text();
+  }
+};
+
+TEST(RowLineTest, RunsEveryLineAsTheTokenListWould) {
+  const std::vector<std::string> lines = {
+      "INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;",
+      "INSERT INTO t VALUES FROM ( 2 \"two\" ) ;",
+      "  INSERT\tINTO t  VALUES FROM (   3 ,\r \"three\"  )  ;  \v",
+      "INSERT INTO t VALUES FROM ( 4 , \"four\" , ) ;",
+      "INSERT INTO t VALUES FROM ( ) , \";\" ) ;",  // an INTEGER column takes ")"
+      "INSERT INTO t VALUES FROM ( 5 , \"a\"b\" ) ;",
+      "INSERT INTO t VALUES FROM ( 6 , \" ) ;",
+      "INSERT INTO t VALUES FROM ( 7 , \"x\" ) left over ;",
+      "INSERT INTO t VALUES FROM ( 8 , \"x\" )",
+      "INSERT INTO t VALUES FROM ( 9 , \"x\" ) ;;",
+      "INSERT INTO t VALUES ( 10 , \"x\" ) ;",
+      "INSERT INTO nowhere VALUES FROM ( 11 , \"x\" ) ;",
+      "INSERT INTO t VALUES FROM RELATION t ;",
+      "INSERT INTO twice VALUES FROM ( 12 , \"x\" ) ;",
+      "INSERT INTO wide VALUES FROM ( \"" + std::string(70, 'a') + "\" , 14 , \"" +
+          std::string(70, 'b') + "\" ) ;",
+      wideRowOfLength(63),
+      wideRowOfLength(64),
+      wideRowOfLength(65),
+      wideRowOfLength(128),
+      "INSERT INTO t VALUES FROM ( 15 , \"nul\0inside\" ) ;"s,
+      "INSERT INTO t VALUES FROM ( 16 , \"x\" ) ; ",
+  };
+  BothWays engines;
+  std::string directOut;
+  std::string byTokensOut;
+  for (const std::string& line : kTables) {
+    engines.run(line, directOut, byTokensOut);
+  }
+  for (const std::string& line : lines) {
+    engines.run(line, directOut, byTokensOut);
+    EXPECT_EQ(directOut, byTokensOut) << line;
+  }
+  const std::vector<Relation> direct = engines.direct.getRelations();
+  const std::vector<Relation> byTokens = engines.byTokens.getRelations();
+  ASSERT_EQ(direct.size(), byTokens.size());
+  for (size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(shapeOf(direct[i]), shapeOf(byTokens[i]));
+  }
+  EXPECT_EQ(shapeOf(direct[0]).rows.size(), 10u) << "the rows of t that went in";
+}
+
+// The forms a load writes are read straight; the rest is left to par_line.
+TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
+  struct Case {
+    std::string line;
+    std::optional<std::vector<std::string>> values;  // nullopt: left to par_line
+  };
+  const std::vector<Case> cases = {
+      {"INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;", {{"1", "one"}}},
+      {"INSERT INTO t VALUES FROM ( 2 \"two\" ) ;", {{"2", "two"}}},
+      {"\tINSERT INTO t VALUES FROM ( 3 , \"\" , ) ; ", {{"3", ""}}},
+      {wideRowOfLength(64), {{std::string(17, 'a'), "7", "b"}}},
+      {"INSERT INTO t VALUES FROM ( 4 , \"x\" ) left over ;", std::nullopt},
+      {"INSERT INTO t VALUES FROM ( 5 , \"x\" )", std::nullopt},
+      {"INSERT INTO t VALUES FROM ( 6 ) ;", std::nullopt},
+      {"INSERT INTO t VALUES FROM ( 7 , \"x\" , 8 ) ;", std::nullopt},
+      {"INSERT INTO t VALUES FROM ( \"9\" , \"x\" ) ;", std::nullopt},
+      {"INSERT INTO t VALUES FROM ( 10 , x ) ;", std::nullopt},
+      {"INSERT INTO nowhere VALUES FROM ( 11 , \"x\" ) ;", std::nullopt},
+      {"INSERT INTO t VALUES FROM RELATION t ;", std::nullopt},
+      {"insert INTO t VALUES FROM ( 12 , \"x\" ) ;", std::nullopt},
+      {"INSERT INTO t VALUES FROM ( 13 , \"x\" ) ;;", std::nullopt},
+      {"INSERT", std::nullopt},
+      {"", std::nullopt},
+  };
+  DBEngine engine;
+  {
+    CoutCapture quiet;
+    for (const std::string& line : kTables) {
+      parse(line, engine);
+    }
+  }
+  for (const Case& c : cases) {
+    const KeptText logged = engine.storeCommands(c.line);
+    std::vector<KeptText> values;
+    CoutCapture out;
+    const bool read = readRowLine(logged.view(), values, engine).has_value();
+    EXPECT_EQ(out.text(), "") << c.line;
+    ASSERT_EQ(read, c.values.has_value()) << c.line;
+    if (read) {
+      std::vector<std::string> texts;
+      for (const KeptText& value : values) {
+        texts.emplace_back(value.view());
+      }
+      EXPECT_EQ(texts, *c.values) << c.line;
+    }
+  }
+}
+
+}  // namespace
