@@ -148,26 +148,26 @@ TokenList insertValuesForm(TokenCursor& cursor, DBEngine::NamedTables tables, DB
 
 }  // namespace
 
-std::optional<DBEngine::NamedTables> readRowLine(std::string_view line,
-                                                 std::vector<KeptText>& values, DBEngine& engine) {
+DBEngine::NamedTables readRowLine(std::string_view line, std::vector<KeptText>& values,
+                                  DBEngine& engine) {
   TokenScanner tokens(line);
   if (!is(tokens.next(), kInsertKeyword) || !is(tokens.next(), kIntoWord)) {
-    return std::nullopt;
+    return {};
   }
   const std::string_view name = tokens.next();
   if (!is(tokens.next(), kValuesWord) || !is(tokens.next(), kFromWord) || !is(tokens.next(), "(")) {
-    return std::nullopt;
+    return {};
   }
   const DBEngine::NamedTables tables = engine.findTables(name);
   if (tables.first() == nullptr) {
-    return std::nullopt;
+    return tables;
   }
   // As insertRow reads them: a value for each column, each perhaps followed
   // by ",".
   std::string_view token = tokens.next();
   for (const Attribute& column : tables.first()->columns()) {
     if (token.empty() || isQuoted(token) == column.isIntegerType()) {
-      return std::nullopt;
+      return {};
     }
     values.push_back(keptValue(column.isIntegerType() ? token : unquote(token), engine));
     token = tokens.next();
@@ -176,7 +176,7 @@ std::optional<DBEngine::NamedTables> readRowLine(std::string_view line,
     }
   }
   if (!is(token, ")") || !is(tokens.next(), ";") || !tokens.next().empty()) {
-    return std::nullopt;
+    return {};
   }
   return tables;
 }

@@ -104,13 +104,13 @@ std::string notACommandHint(std::string_view first) {
 // statement a load repeats millions of times, read without a token list.
 bool runAsRow(std::string_view line, DBEngine& engine) {
   std::vector<KeptText>& values = engine.runState().values.lend();
-  const std::optional<DBEngine::NamedTables> tables = readRowLine(line, values, engine);
-  if (!tables) {
+  const DBEngine::NamedTables tables = readRowLine(line, values, engine);
+  if (tables.first() == nullptr) {
     return false;
   }
   writeText(std::cout, kEchoLines[0].view());
   if (!interruptRequested()) {
-    engine.insertKeptValues(*tables, values);
+    engine.insertKeptValues(tables, values);
   }
   return true;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,10 +32,10 @@ TokenList par_line(TokenList tokens, DBEngine& engine);
 
 // The tables and values of a line that is one row for a table that takes it,
 // "INSERT INTO name VALUES FROM ( v1 , v2 ... ) ;", as par_line would insert
-// them; values, empty, receives them. nullopt, with nothing printed, for any
+// them; values, empty, receives them. No table, with nothing printed, for any
 // other line, which par_line then runs or reports. line must be kept text.
-std::optional<DBEngine::NamedTables> readRowLine(std::string_view line,
-                                                 std::vector<KeptText>& values, DBEngine& engine);
+DBEngine::NamedTables readRowLine(std::string_view line, std::vector<KeptText>& values,
+                                  DBEngine& engine);
 
 // Prints "TokenList: " and then each token on a line of its own.
 void displayTokenList(const TokenList& tokens);

@@ -66,8 +66,10 @@ class BasicTokenScanner {
   static size_t lowestBit(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
   // Reads the masks of the block after the one read last. Starts and ends
   // alternate, so once a token still open from the block before is closed,
-  // each end closes the first start not yet paired.
-  void readBlock() {
+  // each end closes the first start not yet paired. Inline, as next is: a
+  // call would take the scanner's address and keep its state out of
+  // registers.
+  [[gnu::always_inline]] void readBlock() {
     block = begin + nextBase;
     const uint64_t separators = blockMask(begin, size, nextBase);
     const uint64_t afterSeparator = separators << 1 | previousIsSeparator;

@@ -28,6 +28,8 @@ class DBEngine {
   // loses a table.
   class NamedTables {
    public:
+    // No table.
+    NamedTables() = default;
     // The first table of the name, or nullptr when there is none.
     const Relation* first() const {
       return entries == nullptr ? nullptr : &entries->front()->table;
@@ -36,7 +38,7 @@ class DBEngine {
    private:
     friend class DBEngine;
     explicit NamedTables(const std::vector<Catalog::iterator>* found) : entries(found) {}
-    const std::vector<Catalog::iterator>* entries;  // nullptr: none of the name
+    const std::vector<Catalog::iterator>* entries = nullptr;  // nullptr: none of the name
   };
 
   DBEngine() = default;

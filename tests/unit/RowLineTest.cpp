@@ -128,7 +128,7 @@ TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
     const KeptText logged = engine.storeCommands(c.line);
     std::vector<KeptText> values;
     CoutCapture out;
-    const bool read = readRowLine(logged.view(), values, engine).has_value();
+    const bool read = readRowLine(logged.view(), values, engine).first() != nullptr;
     EXPECT_EQ(out.text(), "") << c.line;
     ASSERT_EQ(read, c.values.has_value()) << c.line;
     if (read) {
