@@ -92,15 +92,27 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
     }
     return result;
   }
-  // The rows of second that go in are known to the set before they are
-  // copied, so they are copied by runs after first's rows, whose handles
-  // the result shares (storage/TextList.h).
-  RowSet seen(first, second, static_cast<size_t>(firstRows) + secondRows);
-  seen.addEveryRow();
-  RunsOf added(second, first.columns());
+  // The set holds second's distinct rows, each its first occurrence; first's
+  // rows then strike out the ones they equal. What is left goes in after
+  // first's rows, whose handles the result shares (storage/TextList.h), and
+  // the set is sized for second alone: first's duplicates stay in any case.
+  // A probe for a row the set lacks runs on to an empty slot, so the table
+  // is kept roomy.
+  RowSet seen(second, static_cast<size_t>(secondRows), RowSet::Fill::kTwoThirds);
+  std::vector<bool> kept(static_cast<size_t>(secondRows));
   seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
-    added.pass(row, seen.addIfAbsent(second, row, hash, firstRows + row));
+    kept[static_cast<size_t>(row)] = seen.addIfAbsent(second, row, hash, row);
   });
+  seen.forEachRowHash(first, [&](int32_t row, size_t hash) {
+    const int32_t equal = seen.find(first, row, hash);
+    if (equal >= 0) {
+      kept[static_cast<size_t>(equal)] = false;
+    }
+  });
+  RunsOf added(second, first.columns());
+  for (int32_t row = 0; row < secondRows; ++row) {
+    added.pass(row, kept[static_cast<size_t>(row)]);
+  }
   return Relation("TEMP", std::move(added).take());
 }
 

@@ -122,12 +122,6 @@ RowSet::RowSet(const Relation& indexed, size_t rows, Fill fill)
   prefault(capacity * sizeof(Slot));
 }
 
-RowSet::RowSet(const Relation& indexed, const Relation& rowsAfter, size_t rows)
-    : RowSet(indexed, rows) {
-  then = &rowsAfter;
-  thenFrom = indexed.rowCount();
-}
-
 void RowSet::prefault(size_t bytes) {
   // A large table is touched all over, at random: one call that maps its
   // pages costs far less than a read fault and then a write fault on each.
@@ -149,7 +143,7 @@ size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
   // Bounded by the table's size, so that even a full table, which the
   // capacity rule rules out, ends the probe instead of spinning for good.
   for (size_t probes = 0; probes < slotCount; ++probes) {
-    if (slots[i].empty() || (slots[i].tag == tag && storedRowEquals(slots[i].row(), other, row))) {
+    if (slots[i].empty() || (slots[i].tag == tag && rowsEqual(table, slots[i].row(), other, row))) {
       return i;
     }
     i = i + 1 == slotCount ? 0 : i + 1;
@@ -157,9 +151,9 @@ size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
   return kNoSlot;
 }
 
-bool RowSet::contains(const Relation& other, int32_t row, size_t hash) const {
+int32_t RowSet::find(const Relation& other, int32_t row, size_t hash) const {
   const size_t i = findSlot(other, row, hash);
-  return i != kNoSlot && !slots[i].empty();
+  return i == kNoSlot || slots[i].empty() ? -1 : slots[i].row();
 }
 
 void RowSet::fill(size_t slot, int32_t row, size_t hash) {

@@ -29,13 +29,14 @@ class RowSet {
 
   // A set for up to capacityRows rows of table.
   RowSet(const Relation& table, size_t capacityRows, Fill fill = Fill::kFourFifths);
-  // A set for up to capacityRows rows of table and of then, whose row k the
-  // set knows as row table.rowCount() + k, as if then's rows followed
-  // table's: rows of then can go in before they are copied anywhere.
-  RowSet(const Relation& table, const Relation& then, size_t capacityRows);
 
+  // The row in the set equal to row `row` of other, whose hash is `hash`, or
+  // -1 when there is none.
+  int32_t find(const Relation& other, int32_t row, size_t hash) const;
   // Whether row `row` of other, whose hash is `hash`, equals a row in the set.
-  bool contains(const Relation& other, int32_t row, size_t hash) const;
+  bool contains(const Relation& other, int32_t row, size_t hash) const {
+    return find(other, row, hash) >= 0;
+  }
 
   // When no row equal to row `row` of other is in the set, adds row asRow as
   // the set knows it, which must be or become equal to it, and returns
@@ -104,11 +105,6 @@ class RowSet {
   size_t home(size_t hash) const {
     return (uint64_t{static_cast<uint32_t>(hash)} * slotCount) >> 32;
   }
-  // Whether row `stored`, as the set knows it, equals row `row` of other.
-  bool storedRowEquals(int32_t stored, const Relation& other, int32_t row) const {
-    return stored < thenFrom ? rowsEqual(table, stored, other, row)
-                             : rowsEqual(*then, stored - thenFrom, other, row);
-  }
   // The slot of the row equal to row `row` of other, or the empty slot that
   // ends its probe run; kNoSlot when the probe went round a full table.
   size_t findSlot(const Relation& other, int32_t row, size_t hash) const;
@@ -118,8 +114,6 @@ class RowSet {
   void fill(size_t slot, int32_t row, size_t hash);
 
   const Relation& table;
-  const Relation* then = nullptr;  // the rows the set knows after table's
-  int32_t thenFrom = INT32_MAX;    // the first of them as the set knows it
   std::unique_ptr<Slot[], Free> slots;
   size_t slotCount = 0;
   size_t count = 0;

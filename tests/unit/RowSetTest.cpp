@@ -61,23 +61,18 @@ TEST(RowSetTest, AddsARowOfAnotherTableUnderItsNewPosition) {
   EXPECT_EQ(set.size(), 2u);
 }
 
-// Rows of a second table go in under positions after the first's, before
-// they are copied anywhere, and later rows are compared with them there.
-TEST(RowSetTest, KnowsTheRowsOfASecondTableAfterTheFirstsRows) {
-  const Relation table = tableOf("T", kv, {{"a", "1"}, {"b", "2"}});
-  const Relation then = tableOf("O", kv, {{"c", "3"}, {"a", "1"}, {"c", "3"}, {"d", "4"}});
-  RowSet set(table, then, 6);
+// find names the row of the set a probe equals, the first of equal rows the
+// set was given, as union strikes out the rows of its second operand.
+TEST(RowSetTest, FindsTheRowAProbeEquals) {
+  const Relation table = tableOf("T", kv, {{"c", "3"}, {"a", "1"}, {"c", "3"}, {"d", "4"}});
+  RowSet set(table, 4);
   set.addEveryRow();
-  std::vector<bool> added;
-  set.forEachRowHash(then, [&](int32_t row, size_t hash) {
-    added.push_back(set.addIfAbsent(then, row, hash, table.rowCount() + row));
-  });
-  EXPECT_EQ(added, (std::vector<bool>{true, false, false, true}));
-  EXPECT_EQ(set.size(), 4u);
-  const Relation probes = tableOf("P", kv, {{"d", "4"}, {"b", "2"}, {"c", "3"}, {"e", "5"}});
-  for (int32_t row = 0; row < probes.rowCount(); ++row) {
-    EXPECT_EQ(set.contains(probes, row, rowHash(probes, row)), row < 3) << "row " << row;
-  }
+  EXPECT_EQ(set.size(), 3u);
+  const Relation probes = tableOf("P", kv, {{"d", "4"}, {"c", "3"}, {"a", "1"}, {"e", "5"}});
+  std::vector<int32_t> found;
+  set.forEachRowHash(
+      probes, [&](int32_t row, size_t hash) { found.push_back(set.find(probes, row, hash)); });
+  EXPECT_EQ(found, (std::vector<int32_t>{3, 0, 1, -1}));
 }
 
 TEST(RowSetTest, AddEveryRowKeepsDistinctRows) {
