@@ -60,9 +60,20 @@ uint64_t blockMask(const char* line, size_t size, size_t base) {
     }
     return mask | ~uint64_t{0} << have;
   }
-  size_t part = 0;
-  for (; part + kPartBytes <= have; part += kPartBytes) {
-    mask |= uint64_t{partMask(block + part)} << part;
+  // The whole parts, then the rest as the end of the part that ends the line.
+  const size_t part = have / kPartBytes * kPartBytes;
+  switch (part) {
+    case 3 * kPartBytes:
+      mask |= uint64_t{partMask(block + 2 * kPartBytes)} << 2 * kPartBytes;
+      [[fallthrough]];
+    case 2 * kPartBytes:
+      mask |= uint64_t{partMask(block + kPartBytes)} << kPartBytes;
+      [[fallthrough]];
+    case kPartBytes:
+      mask |= uint64_t{partMask(block)};
+      break;
+    default:
+      break;
   }
   if (part < have) {
     mask |= uint64_t{partMask(line + size - kPartBytes) >> (kPartBytes - (have - part))} << part;
