@@ -31,44 +31,59 @@ class BasicTokenScanner {
  public:
   explicit BasicTokenScanner(std::string_view line) : begin(line.data()), size(line.size()) {}
 
-  // The next token, or "" after the last. Inline: a row's few tokens are
-  // read in a loop of their reader's.
+  // The next token, or "" after the last. Inline, as is all the scanner
+  // does but the mask: a row's few tokens are read in a loop of their
+  // reader's, and a call would take the scanner's address and keep its state
+  // out of registers.
   [[gnu::always_inline]] std::string_view next() {
-    while (ends == 0) {
-      if (starts != 0) {  // a token that goes on into the next block
-        openStart = block + lowestBit(starts);
-        starts = 0;
-      }
-      if (nextBase >= size) {
-        const char* const start = openStart;
-        openStart = nullptr;
-        return start == nullptr
-                   ? std::string_view()
-                   : std::string_view(start, static_cast<size_t>(begin + size - start));
-      }
-      readBlock();
+    if (ends == 0) [[unlikely]] {
+      return nextFromLaterBlocks();
     }
-    const char* const end = block + lowestBit(ends);
-    ends &= ends - 1;
-    const char* start = openStart;
-    if (start == nullptr) {
-      start = block + lowestBit(starts);
-      starts &= starts - 1;
-    } else {
-      openStart = nullptr;
-    }
-    return std::string_view(start, static_cast<size_t>(end - start));
+    return pairFirst();
   }
 
  private:
   static constexpr size_t kBlockBytes = 64;
 
   static size_t lowestBit(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
-  // Reads the masks of the block after the one read last. Starts and ends
-  // alternate, so once a token still open from the block before is closed,
-  // each end closes the first start not yet paired. Inline, as next is: a
-  // call would take the scanner's address and keep its state out of
-  // registers.
+
+  // The token of the first start and the first end not yet read, which pair
+  // up: starts and ends alternate, and a token open at a block's end is read
+  // whole by nextFromLaterBlocks.
+  [[gnu::always_inline]] std::string_view pairFirst() {
+    const char* const start = block + lowestBit(starts);
+    const char* const end = block + lowestBit(ends);
+    starts &= starts - 1;
+    ends &= ends - 1;
+    return std::string_view(start, static_cast<size_t>(end - start));
+  }
+
+  // next when no token ends in what is left of the block: at most one starts
+  // there, and it ends in a later block or with the line.
+  [[gnu::always_inline]] std::string_view nextFromLaterBlocks() {
+    const char* open = starts == 0 ? nullptr : block + lowestBit(starts);
+    starts = 0;
+    while (nextBase < size) {
+      readBlock();
+      if (ends == 0) {
+        if (open == nullptr && starts != 0) {
+          open = block + lowestBit(starts);
+          starts = 0;
+        }
+        continue;
+      }
+      if (open == nullptr) {
+        return pairFirst();
+      }
+      const char* const end = block + lowestBit(ends);
+      ends &= ends - 1;
+      return std::string_view(open, static_cast<size_t>(end - open));
+    }
+    return open == nullptr ? std::string_view()
+                           : std::string_view(open, static_cast<size_t>(begin + size - open));
+  }
+
+  // Reads the masks of the block after the one read last.
   [[gnu::always_inline]] void readBlock() {
     block = begin + nextBase;
     const uint64_t separators = blockMask(begin, size, nextBase);
@@ -86,8 +101,5 @@ class BasicTokenScanner {
   uint64_t starts = 0;          // of the tokens not yet read
   uint64_t ends = 0;
   uint64_t previousIsSeparator = 1;  // of the byte before the block
-  // Where a token that an earlier block left open starts, or nullptr.
-  const char* openStart = nullptr;
 };
-
 using TokenScanner = BasicTokenScanner<separatorMask>;

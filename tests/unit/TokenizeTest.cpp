@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +83,40 @@ TEST(TokenizeTest, LongLines) {
     const TokenList tokens = tokenizer.split(line, {});
     EXPECT_EQ(std::vector<std::string>(tokens.begin(), tokens.end()), expected);
     EXPECT_EQ(tokenizer.split(oneTokenLine, {}), TokenList{oneToken});
+  }
+}
+
+// Tokens that start, end or pass over the edges of the 64-byte blocks the
+// line is read in, checked against a plain split.
+TEST(TokenizeTest, TokensAroundBlockEdges) {
+  const auto plainSplit = [](const std::string& line) {
+    TokenList tokens;
+    size_t at = 0;
+    while (at < line.size()) {
+      const size_t start = line.find_first_not_of(" \t\n\v\f\r", at);
+      if (start == std::string::npos) {
+        break;
+      }
+      const size_t end = std::min(line.find_first_of(" \t\n\v\f\r", start), line.size());
+      tokens.push_back(std::string_view(line).substr(start, end - start));
+      at = end;
+    }
+    return tokens;
+  };
+  for (size_t lead = 0; lead <= 66; ++lead) {
+    for (size_t length : {1, 2, 62, 63, 64, 65, 127, 128, 129, 200}) {
+      const std::string lines[] = {
+          std::string(lead, ' ') + std::string(length, 'a'),
+          std::string(lead, ' ') + std::string(length, 'a') + " b " + std::string(length, 'c'),
+          std::string(lead, 'd') + std::string(length, ' ') + "e",
+      };
+      for (const std::string& line : lines) {
+        for (const Tokenizer& tokenizer : kTokenizers) {
+          ASSERT_EQ(tokenizer.split(line, {}), plainSplit(line))
+              << tokenizer.name << ": " << lead << " then " << length;
+        }
+      }
+    }
   }
 }
 
