@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kBlockBytes = 64;
+constexpr size_t kBlockBytes = TokenScanner::kBlockBytes;
 constexpr size_t kPartBytes = 16;
 
 // Bit i set when part[i] separates tokens, for the kPartBytes bytes of part.

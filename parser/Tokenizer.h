@@ -29,6 +29,8 @@ uint64_t separatorMaskByBytes(const char* line, size_t size, size_t base);
 template <uint64_t (*blockMask)(const char*, size_t, size_t)>
 class BasicTokenScanner {
  public:
+  static constexpr size_t kBlockBytes = 64;  // the bytes one mask is of
+
   explicit BasicTokenScanner(std::string_view line) : begin(line.data()), size(line.size()) {}
 
   // The next token, or "" after the last. Inline, as is all the scanner
@@ -43,8 +45,6 @@ class BasicTokenScanner {
   }
 
  private:
-  static constexpr size_t kBlockBytes = 64;
-
   static size_t lowestBit(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
 
   // The token of the first start and the first end not yet read, which pair

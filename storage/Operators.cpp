@@ -101,7 +101,7 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
   RowSet seen(second, static_cast<size_t>(secondRows), RowSet::Fill::kTwoThirds);
   std::vector<bool> kept(static_cast<size_t>(secondRows));
   seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
-    kept[static_cast<size_t>(row)] = seen.addIfAbsent(second, row, hash, row);
+    kept[static_cast<size_t>(row)] = seen.addIfAbsent(row, hash);
   });
   seen.forEachRowHash(first, [&](int32_t row, size_t hash) {
     const int32_t equal = seen.find(first, row, hash);

@@ -163,8 +163,8 @@ void RowSet::fill(size_t slot, int32_t row, size_t hash) {
   ++count;
 }
 
-bool RowSet::addIfAbsent(const Relation& other, int32_t row, size_t hash, int32_t asRow) {
-  const size_t i = findSlot(other, row, hash);
+bool RowSet::addIfAbsent(int32_t row, size_t hash) {
+  const size_t i = findSlot(table, row, hash);
   if (i == kNoSlot) {
     assert(false && "a RowSet never grows: size it for every row it gets");
     return true;  // absent all the same: the row is not lost, only not indexed
@@ -172,10 +172,10 @@ bool RowSet::addIfAbsent(const Relation& other, int32_t row, size_t hash, int32_
   if (!slots[i].empty()) {
     return false;
   }
-  fill(i, asRow, hash);
+  fill(i, row, hash);
   return true;
 }
 
 void RowSet::addEveryRow() {
-  forEachRowHash(table, [&](int32_t row, size_t hash) { addIfAbsent(table, row, hash, row); });
+  forEachRowHash(table, [&](int32_t row, size_t hash) { addIfAbsent(row, hash); });
 }

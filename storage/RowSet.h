@@ -38,11 +38,10 @@ class RowSet {
     return find(other, row, hash) >= 0;
   }
 
-  // When no row equal to row `row` of other is in the set, adds row asRow as
-  // the set knows it, which must be or become equal to it, and returns
-  // true. One probe does both. The set must hold fewer rows than it was made
-  // for.
-  bool addIfAbsent(const Relation& other, int32_t row, size_t hash, int32_t asRow);
+  // When no row equal to row `row` of the indexed table, whose hash is
+  // `hash`, is in the set, adds it and returns true. One probe does both. The
+  // set must hold fewer rows than it was made for.
+  bool addIfAbsent(int32_t row, size_t hash);
 
   // Adds the distinct rows the indexed table holds now.
   void addEveryRow();

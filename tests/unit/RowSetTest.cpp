@@ -23,9 +23,9 @@ Relation repeating(int count, int distinct) {
 TEST(RowSetTest, FindsRowsByTheirValues) {
   const Relation table = tableOf("T", kv, {{"a", "1"}, {"b", "2"}, {"a", "2"}});
   RowSet set(table, 3);
-  EXPECT_TRUE(set.addIfAbsent(table, 0, rowHash(table, 0), 0));
-  EXPECT_TRUE(set.addIfAbsent(table, 1, rowHash(table, 1), 1));
-  EXPECT_FALSE(set.addIfAbsent(table, 0, rowHash(table, 0), 0)) << "already in the set";
+  EXPECT_TRUE(set.addIfAbsent(0, rowHash(table, 0)));
+  EXPECT_TRUE(set.addIfAbsent(1, rowHash(table, 1)));
+  EXPECT_FALSE(set.addIfAbsent(0, rowHash(table, 0))) << "already in the set";
   EXPECT_EQ(set.size(), 2u);
 
   const Relation other = tableOf("O", kv, {{"b", "2"}, {"a", "1"}, {"a", "2"}, {"2", "a"}});
@@ -39,26 +39,11 @@ TEST(RowSetTest, EqualHashesStillCompareTheValues) {
   const Relation table = tableOf("T", kv, {{"a", "1"}, {"b", "2"}, {"c", "3"}});
   RowSet set(table, 3);
   constexpr size_t kSameHash = 42;
-  EXPECT_TRUE(set.addIfAbsent(table, 0, kSameHash, 0));
-  EXPECT_TRUE(set.addIfAbsent(table, 1, kSameHash, 1));
+  EXPECT_TRUE(set.addIfAbsent(0, kSameHash));
+  EXPECT_TRUE(set.addIfAbsent(1, kSameHash));
   EXPECT_TRUE(set.contains(table, 0, kSameHash));
   EXPECT_TRUE(set.contains(table, 1, kSameHash));
   EXPECT_FALSE(set.contains(table, 2, kSameHash));
-}
-
-// A row of another table goes in under the position the indexed table gives
-// it, as union appends the rows it adds.
-TEST(RowSetTest, AddsARowOfAnotherTableUnderItsNewPosition) {
-  Relation table = tableOf("T", kv, {{"a", "1"}});
-  const Relation other = tableOf("O", kv, {{"b", "2"}, {"a", "1"}});
-  RowSet set(table, 3);
-  set.addEveryRow();
-  EXPECT_FALSE(set.addIfAbsent(other, 1, rowHash(other, 1), table.rowCount()));
-  ASSERT_TRUE(set.addIfAbsent(other, 0, rowHash(other, 0), table.rowCount()));
-  table.appendRowFrom(other, 0);
-  EXPECT_TRUE(set.contains(other, 0, rowHash(other, 0)));
-  EXPECT_FALSE(set.addIfAbsent(table, 1, rowHash(table, 1), 2));
-  EXPECT_EQ(set.size(), 2u);
 }
 
 // find names the row of the set a probe equals, the first of equal rows the
@@ -104,8 +89,8 @@ TEST(RowSetTest, HoldsAsManyRowsAsItWasMadeFor) {
 TEST(RowSetTest, NeverGrowsPastItsSize) {
   const Relation table = repeating(2, 2);
   RowSet set(table, 1);
-  set.addIfAbsent(table, 0, rowHash(table, 0), 0);
-  EXPECT_DEBUG_DEATH(set.addIfAbsent(table, 1, rowHash(table, 1), 1), "never grows");
+  set.addIfAbsent(0, rowHash(table, 0));
+  EXPECT_DEBUG_DEATH(set.addIfAbsent(1, rowHash(table, 1)), "never grows");
 }
 
 TEST(RowSetTest, VisitsEveryRowInOrderWithItsHash) {
