@@ -83,6 +83,11 @@ constexpr std::array<EchoLine, kCommands.size()> kEchoLines = [] {
   return lines;
 }();
 
+// INSERT's place in kCommands: a row run straight from its line writes its
+// echo line.
+constexpr size_t kInsertCommand = 0;
+static_assert(kCommands[kInsertCommand].keyword == kInsertKeyword);
+
 // Why a statement's first word is neither a keyword nor a query's target.
 std::string notACommandHint(std::string_view first) {
   std::string upper(first);
@@ -108,7 +113,7 @@ bool runAsRow(std::string_view line, DBEngine& engine) {
   if (tables.first() == nullptr) {
     return false;
   }
-  writeText(std::cout, kEchoLines[0].view());
+  writeText(std::cout, kEchoLines[kInsertCommand].view());
   if (!interruptRequested()) {
     engine.insertKeptValues(tables, values);
   }
