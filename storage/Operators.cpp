@@ -98,7 +98,7 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
   // the set is sized for second alone: first's duplicates stay in any case.
   // A probe for a row the set lacks runs on to an empty slot, so the table
   // is kept roomy.
-  RowSet seen(second, static_cast<size_t>(secondRows), RowSet::Fill::kTwoThirds);
+  RowSet seen(second, static_cast<size_t>(secondRows), RowSet::Fill::kHalf);
   std::vector<bool> kept(static_cast<size_t>(secondRows));
   seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
     kept[static_cast<size_t>(row)] = seen.addIfAbsent(row, hash);
@@ -134,9 +134,8 @@ Relation DBEngine::setDiff(const Relation& first, const Relation& second) const 
     return result;
   }
   // A probe for a row the set lacks runs on to an empty slot, and here many
-  // rows are lacking: a roomier table keeps those runs short. The union's
-  // table, sized for both operands, stays four fifths full.
-  RowSet removed(second, static_cast<size_t>(secondRows), RowSet::Fill::kTwoThirds);
+  // rows are lacking: a roomy table keeps those runs short.
+  RowSet removed(second, static_cast<size_t>(secondRows), RowSet::Fill::kHalf);
   removed.addEveryRow();
   std::vector<Attribute> columns;
   columns.reserve(first.columns().size());

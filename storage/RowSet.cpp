@@ -107,12 +107,13 @@ bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
 RowSet::RowSet(const Relation& indexed, size_t rows, Fill fill)
     : table(indexed), capacityRows(rows) {
   // At most four fifths of the slots in use keeps the probe runs short
-  // (slots of a run share cache lines); two thirds keeps a probe that finds
+  // (slots of a run share cache lines); half keeps a probe that finds
   // nothing within two lines far more often. Any count serves, not only a
   // power of two (see home), so the table is sized to the rows, not rounded
   // up to twice as much.
-  const size_t capacity = 16 + rows + (fill == Fill::kFourFifths ? rows / 4 : rows / 2);
-  assert(capacity <= UINT32_MAX && "home scales a 32-bit hash by the slot count");
+  // home scales a 32-bit hash by the slot count, which must fit 32 bits too.
+  const size_t capacity =
+      std::min<size_t>(UINT32_MAX, 16 + rows + (fill == Fill::kFourFifths ? rows / 4 : rows));
   // calloc: the kernel's zero pages, not a pass that writes every slot.
   slots.reset(static_cast<Slot*>(std::calloc(capacity, sizeof(Slot))));
   if (slots == nullptr) {

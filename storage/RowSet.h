@@ -25,7 +25,7 @@ class RowSet {
  public:
   // How full the slots may get when the set holds every row it was made
   // for: the fuller, the less memory and the longer the probes.
-  enum class Fill { kFourFifths, kTwoThirds };
+  enum class Fill { kFourFifths, kHalf };
 
   // A set for up to capacityRows rows of table.
   RowSet(const Relation& table, size_t capacityRows, Fill fill = Fill::kFourFifths);

@@ -72,7 +72,7 @@ TEST(RowSetTest, AddEveryRowKeepsDistinctRows) {
 }
 
 TEST(RowSetTest, HoldsAsManyRowsAsItWasMadeFor) {
-  for (RowSet::Fill fill : {RowSet::Fill::kFourFifths, RowSet::Fill::kTwoThirds}) {
+  for (RowSet::Fill fill : {RowSet::Fill::kFourFifths, RowSet::Fill::kHalf}) {
     for (int rows : {0, 1, 8, 9, 100, 4096, 200'000}) {
       SCOPED_TRACE(testing::Message() << rows << " rows, fill " << static_cast<int>(fill));
       const Relation table = repeating(rows, rows == 0 ? 1 : rows);
