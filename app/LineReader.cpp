@@ -80,8 +80,9 @@ bool LineReader::endsLastLineInPlace() {
   return true;
 }
 
-LineReader::Result LineReader::readLine(std::string_view& line) {
-  // Memory a very long line took is given back rather than kept for good.
+LineReader::Result LineReader::readLineOnwards(std::string_view& line) {
+  // Memory a very long line took is given back rather than kept for good:
+  // here, as the next read or the end of input comes before long.
   if (joined.capacity() > 16 * buffer.size()) {
     std::string().swap(joined);
   }
@@ -99,8 +100,9 @@ LineReader::Result LineReader::readLine(std::string_view& line) {
       }
     }
   };
-  // The bytes of a line in place already looked through for its "\n".
-  size_t scanned = 0;
+  // The bytes of a line in place already looked through for its "\n":
+  // readLine looked through all of them.
+  size_t scanned = unread.size();
   for (;;) {
     const char* newline = unread.size() == scanned
                               ? nullptr

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <ostream>
 #include <span>
 #include <string>
@@ -33,9 +34,23 @@ class LineReader {
   // the wait for the rest of it (kEnd: a line cut short is never run). A
   // signal ends a wait at once. After kLost, reading goes on with the line
   // after the lost one.
-  Result readLine(std::string_view& line);
+  Result readLine(std::string_view& line) {
+    // The usual line lies whole in what was read: handed out in place, with
+    // no call but the search for its end.
+    const char* const newline =
+        unread.empty() ? nullptr
+                       : static_cast<const char*>(std::memchr(unread.data(), '\n', unread.size()));
+    if (newline == nullptr) [[unlikely]] {
+      return readLineOnwards(line);
+    }
+    line = unread.substr(0, static_cast<size_t>(newline - unread.data()));
+    unread.remove_prefix(line.size() + 1);
+    return Result::kLine;
+  }
 
  private:
+  // readLine for a line that what was read holds no end of: it reads on.
+  Result readLineOnwards(std::string_view& line);
   bool fill();
   void makeRoom();
   bool liesInRoom(const char* at) const;

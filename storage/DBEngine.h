@@ -91,7 +91,7 @@ class DBEngine {
   // Every table named `name`; writes nothing. A name found last time is
   // found again without hashing it, as each line of a load names one table.
   NamedTables findTables(std::string_view name) const {
-    if (lastFound.entry != nullptr && lastFound.entry->first == name) {
+    if (lastFound.entry != nullptr && isSameName(lastFound.entry->first, name)) {
       return NamedTables(&lastFound.entry->second);
     }
     return findTablesByHash(name);
@@ -150,6 +150,19 @@ class DBEngine {
     }
   };
 
+  // Compared inline: names are short, and a call to memcmp would cost more
+  // than the compare on every line of a load.
+  static bool isSameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+      return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (a[i] != b[i]) {
+        return false;
+      }
+    }
+    return true;
+  }
   // findTables by the index, remembering what it finds.
   NamedTables findTablesByHash(std::string_view name) const;
 
