@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -146,25 +147,40 @@ TokenList insertValuesForm(TokenCursor& cursor, DBEngine::NamedTables tables, DB
   return token.size() == word.size() && std::memcmp(token.data(), word.data(), word.size()) == 0;
 }
 
-}  // namespace
+// Whether line begins with opening, which is at least 8 bytes long: compared
+// 8 bytes at a time in place of a call.
+bool beginsWith(std::string_view line, std::string_view opening) {
+  const size_t size = opening.size();
+  if (size < 8 || line.size() < size) {
+    return false;
+  }
+  const auto word = [](const char* at) {
+    uint64_t bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return bytes;
+  };
+  for (size_t at = 0; at + 8 < size; at += 8) {
+    if (word(line.data() + at) != word(opening.data() + at)) {
+      return false;
+    }
+  }
+  return word(line.data() + size - 8) == word(opening.data() + size - 8);
+}
 
-DBEngine::NamedTables readRowLine(std::string_view line, std::vector<KeptText>& values,
-                                  DBEngine& engine) {
-  TokenScanner tokens(line);
-  if (!is(tokens.next(), kInsertKeyword) || !is(tokens.next(), kIntoWord)) {
-    return {};
-  }
-  const std::string_view name = tokens.next();
-  if (!is(tokens.next(), kValuesWord) || !is(tokens.next(), kFromWord) || !is(tokens.next(), "(")) {
-    return {};
-  }
+// The rest of a row line from its first value, token `first`, on, read as
+// insertRow reads it: a value for each column of the first table named
+// `name`, each perhaps followed by ",", then ")" and ";". Inline, so that
+// the scanner's state stays in registers.
+[[gnu::always_inline]] inline DBEngine::NamedTables readRowValues(TokenScanner& tokens,
+                                                                  std::string_view first,
+                                                                  std::string_view name,
+                                                                  std::vector<KeptText>& values,
+                                                                  DBEngine& engine) {
   const DBEngine::NamedTables tables = engine.findTables(name);
   if (tables.first() == nullptr) {
     return tables;
   }
-  // As insertRow reads them: a value for each column, each perhaps followed
-  // by ",".
-  std::string_view token = tokens.next();
+  std::string_view token = first;
   for (const Attribute& column : tables.first()->columns()) {
     if (token.empty() || isQuoted(token) == column.isIntegerType()) {
       return {};
@@ -179,6 +195,35 @@ DBEngine::NamedTables readRowLine(std::string_view line, std::vector<KeptText>& 
     return {};
   }
   return tables;
+}
+
+}  // namespace
+
+DBEngine::NamedTables readRowLine(std::string_view line, std::vector<KeptText>& values,
+                                  DBEngine& engine) {
+  // The rows of a load open alike: a line that opens with the bytes the last
+  // row line opened with has the same words up to its first value.
+  RunState::RowOpening& last = engine.runState().rowOpening;
+  if (beginsWith(line, last.text.view())) {
+    TokenScanner tokens(line.substr(last.text.view().size()));
+    const std::string_view first = tokens.next();
+    return readRowValues(tokens, first, last.table.view(), values, engine);
+  }
+  TokenScanner tokens(line);
+  if (!is(tokens.next(), kInsertKeyword) || !is(tokens.next(), kIntoWord)) {
+    return {};
+  }
+  const std::string_view name = tokens.next();
+  if (!is(tokens.next(), kValuesWord) || !is(tokens.next(), kFromWord) || !is(tokens.next(), "(")) {
+    return {};
+  }
+  const std::string_view first = tokens.next();
+  if (!first.empty()) {
+    // Up to the first value: it ends with the separator after "(".
+    last = {keptValue(line.substr(0, static_cast<size_t>(first.data() - line.data())), engine),
+            keptValue(name, engine)};
+  }
+  return readRowValues(tokens, first, name, values, engine);
 }
 
 TokenList insertCMD(TokenList tokens, DBEngine& engine) {

@@ -101,6 +101,14 @@ struct RunState {
   ScratchList<std::string_view> tokens;
   // The values of one row being inserted.
   ScratchList<KeptText> values;
+  // The last row line read straight from its text: its text up to its first
+  // value, and the table name in it, so that the rows of a load that open
+  // alike are read from their first value on.
+  struct RowOpening {
+    KeptText text;
+    KeptText table;
+  };
+  RowOpening rowOpening;
   ReplayStack replays;
   // The files an OPEN of this run read or a SAVE wrote: SAVE replaces them
   // without asking first.

@@ -93,6 +93,46 @@ TEST(RowLineTest, RunsEveryLineAsTheTokenListWould) {
   EXPECT_EQ(shapeOf(direct[0]).rows.size(), 10u) << "the rows of t that went in";
 }
 
+// Rows that open with the bytes the last row line opened with are read from
+// their first value on: lines that open alike or nearly so, and a table of
+// the name closed and made again with other columns between two of them.
+TEST(RowLineTest, RunsRowsThatOpenAlikeAsTheTokenListWould) {
+  const std::vector<std::string> lines = {
+      "CREATE TABLE t ( id INTEGER , name VARCHAR(20) ) ;",
+      "CREATE TABLE tt ( id INTEGER ) ;",
+      "INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;",
+      "INSERT INTO t VALUES FROM ( 2 , \"two\" ) ;",
+      "INSERT INTO tt VALUES FROM ( 3 ) ;",
+      "INSERT INTO t VALUES FROM ( 4 , \"four\" ) ;",
+      "INSERT INTO t VALUES FROM [ 5 , \"five\" ) ;",
+      "INSERT INTO t VALUES FROM ( ",
+      "INSERT INTO t VALUES FROM (",
+      "INSERT INTO t VALUES FROM (  6 , \"six\" ) ;",
+      "INSERT INTO t VALUES FROM ( 7 , \"seven\" ) ; x",
+      "INSERT INTO t VALUES FROM ( 8 , \"eight\" , ) ;",
+      "CLOSE t ;",
+      "INSERT INTO t VALUES FROM ( 9 , \"nine\" ) ;",
+      "CREATE TABLE t ( name VARCHAR(20) ) ;",
+      "INSERT INTO t VALUES FROM ( \"ten\" ) ;",
+      "INSERT INTO t VALUES FROM ( \"eleven\" ) ;",
+  };
+  BothWays engines;
+  std::string directOut;
+  std::string byTokensOut;
+  for (const std::string& line : lines) {
+    engines.run(line, directOut, byTokensOut);
+    EXPECT_EQ(directOut, byTokensOut) << line;
+  }
+  const std::vector<Relation> direct = engines.direct.getRelations();
+  const std::vector<Relation> byTokens = engines.byTokens.getRelations();
+  ASSERT_EQ(direct.size(), byTokens.size());
+  for (size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(shapeOf(direct[i]), shapeOf(byTokens[i]));
+  }
+  ASSERT_EQ(direct.size(), 2u);
+  EXPECT_EQ(shapeOf(direct[1]).rows.size(), 2u) << "the rows of the second t";
+}
+
 // The forms a load writes are read straight; the rest is left to par_line.
 TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
   struct Case {
