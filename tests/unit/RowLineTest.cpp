@@ -3,6 +3,7 @@
 // Both ways must do the same, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,27 @@ struct BothWays {
     par_line(tokenize(logged.view()), byTokens);
     byTokensOut = out.text();
   }
+
+  // Runs every line both ways, expecting the same output of each.
+  void runExpectingSameOutput(const std::vector<std::string>& lines) {
+    std::string directOut;
+    std::string byTokensOut;
+    for (const std::string& line : lines) {
+      run(line, directOut, byTokensOut);
+      EXPECT_EQ(directOut, byTokensOut) << line;
+    }
+  }
+
+  // The tables of the direct engine, expected to be those of the other.
+  std::vector<Relation> sameTables() const {
+    const std::vector<Relation> tables = direct.getRelations();
+    const std::vector<Relation> others = byTokens.getRelations();
+    EXPECT_EQ(tables.size(), others.size());
+    for (size_t i = 0; i < std::min(tables.size(), others.size()); ++i) {
+      EXPECT_EQ(shapeOf(tables[i]), shapeOf(others[i]));
+    }
+    return tables;
+  }
 };
 
 TEST(RowLineTest, RunsEveryLineAsTheTokenListWould) {
@@ -75,22 +97,11 @@ TEST(RowLineTest, RunsEveryLineAsTheTokenListWould) {
       "INSERT INTO t VALUES FROM ( 16 , \"x\" ) ; ",
   };
   BothWays engines;
-  std::string directOut;
-  std::string byTokensOut;
-  for (const std::string& line : kTables) {
-    engines.run(line, directOut, byTokensOut);
-  }
-  for (const std::string& line : lines) {
-    engines.run(line, directOut, byTokensOut);
-    EXPECT_EQ(directOut, byTokensOut) << line;
-  }
-  const std::vector<Relation> direct = engines.direct.getRelations();
-  const std::vector<Relation> byTokens = engines.byTokens.getRelations();
-  ASSERT_EQ(direct.size(), byTokens.size());
-  for (size_t i = 0; i < direct.size(); ++i) {
-    EXPECT_EQ(shapeOf(direct[i]), shapeOf(byTokens[i]));
-  }
-  EXPECT_EQ(shapeOf(direct[0]).rows.size(), 10u) << "the rows of t that went in";
+  engines.runExpectingSameOutput(kTables);
+  engines.runExpectingSameOutput(lines);
+  const std::vector<Relation> tables = engines.sameTables();
+  ASSERT_FALSE(tables.empty());
+  EXPECT_EQ(shapeOf(tables[0]).rows.size(), 10u) << "the rows of t that went in";
 }
 
 // Rows that open with the bytes the last row line opened with are read from
@@ -117,20 +128,10 @@ TEST(RowLineTest, RunsRowsThatOpenAlikeAsTheTokenListWould) {
       "INSERT INTO t VALUES FROM ( \"eleven\" ) ;",
   };
   BothWays engines;
-  std::string directOut;
-  std::string byTokensOut;
-  for (const std::string& line : lines) {
-    engines.run(line, directOut, byTokensOut);
-    EXPECT_EQ(directOut, byTokensOut) << line;
-  }
-  const std::vector<Relation> direct = engines.direct.getRelations();
-  const std::vector<Relation> byTokens = engines.byTokens.getRelations();
-  ASSERT_EQ(direct.size(), byTokens.size());
-  for (size_t i = 0; i < direct.size(); ++i) {
-    EXPECT_EQ(shapeOf(direct[i]), shapeOf(byTokens[i]));
-  }
-  ASSERT_EQ(direct.size(), 2u);
-  EXPECT_EQ(shapeOf(direct[1]).rows.size(), 2u) << "the rows of the second t";
+  engines.runExpectingSameOutput(lines);
+  const std::vector<Relation> tables = engines.sameTables();
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(shapeOf(tables[1]).rows.size(), 2u) << "the rows of the second t";
 }
 
 // The forms a load writes are read straight; the rest is left to par_line.
