@@ -1,4 +1,3 @@
-#include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "storage/Keywords.h"
 #include "storage/Messages.h"
 #include "storage/RunState.h"
+#include "storage/SameText.h"
 
 namespace {
 
@@ -154,17 +154,12 @@ bool beginsWith(std::string_view line, std::string_view opening) {
   if (size < 8 || line.size() < size) {
     return false;
   }
-  const auto word = [](const char* at) {
-    uint64_t bytes;
-    std::memcpy(&bytes, at, sizeof bytes);
-    return bytes;
-  };
   for (size_t at = 0; at + 8 < size; at += 8) {
-    if (word(line.data() + at) != word(opening.data() + at)) {
+    if (load64(line.data() + at) != load64(opening.data() + at)) {
       return false;
     }
   }
-  return word(line.data() + size - 8) == word(opening.data() + size - 8);
+  return load64(line.data() + size - 8) == load64(opening.data() + size - 8);
 }
 
 // The rest of a row line from its first value, token `first`, on, read as

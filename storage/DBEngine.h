@@ -150,8 +150,8 @@ class DBEngine {
     }
   };
 
-  // Compared inline: names are short, and a call to memcmp would cost more
-  // than the compare on every line of a load.
+  // Compared a byte at a time: names are short, and a call to memcmp, or the
+  // word loads of sameText, cost more than this on every line of a load.
   static bool isSameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
       return false;

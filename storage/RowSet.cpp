@@ -8,6 +8,8 @@
 
 #include <sys/mman.h>
 
+#include "storage/SameText.h"
+
 namespace {
 
 // Values are mostly short, so the hash reads them 8 bytes at a time and mixes
@@ -16,30 +18,6 @@ constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
 
 uint64_t mixIn(uint64_t hash, uint64_t word) {
   return std::rotl((hash ^ word) * kMultiplier, 29);
-}
-
-uint64_t load64(const char* text) {
-  uint64_t word;
-  std::memcpy(&word, text, sizeof word);
-  return word;
-}
-
-uint64_t load32(const char* text) {
-  uint32_t word;
-  std::memcpy(&word, text, sizeof word);
-  return word;
-}
-
-// The 1 to 7 bytes at text as one word, read in fixed-size loads that may
-// overlap: a memcpy of a variable count would be a call.
-uint64_t tailAt(const char* text, size_t count) {
-  if (count >= 4) {
-    return (load32(text) << 32) | load32(text + count - 4);
-  }
-  const auto byte = [&](size_t at) {
-    return static_cast<uint64_t>(static_cast<uint8_t>(text[at]));
-  };
-  return (byte(0) << 16) | (byte(count / 2) << 8) | byte(count - 1);
 }
 
 uint64_t mixInValue(uint64_t hash, std::string_view value) {
@@ -61,26 +39,6 @@ uint64_t finish(uint64_t hash) {
   hash ^= hash >> 33;
   hash *= 0xc4ceb9fe1a85ec53ULL;
   return hash ^ (hash >> 33);
-}
-
-// Whether two values are equal. Most are short, so they are compared in a
-// few fixed-size loads, as the hash reads them, instead of a call to memcmp.
-bool sameText(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (n != b.size()) {
-    return false;
-  }
-  if (n == 0 || a.data() == b.data()) {
-    return true;
-  }
-  if (n < 8) {
-    return tailAt(a.data(), n) == tailAt(b.data(), n);
-  }
-  if (n <= 16) {
-    return load64(a.data()) == load64(b.data()) &&
-           load64(a.data() + n - 8) == load64(b.data() + n - 8);
-  }
-  return std::memcmp(a.data(), b.data(), n) == 0;
 }
 
 }  // namespace
