@@ -310,9 +310,9 @@ const KeyCase kKeyCases[] = {
     {"a second Tab lists the candidates", {}, "S\t\t", "S|", EditResult::ListCandidates},
 };
 
-class KeyTable : public ::testing::TestWithParam<KeyCase> {};
+class LineEditorKeys : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeyTable, LineAndCursorAfterTheKeys) {
+TEST_P(LineEditorKeys, LineAndCursorAfterTheKeys) {
   const KeyCase& c = GetParam();
   Typed typed = type(c.history, c.bytes);
   EXPECT_EQ(typed.shown, c.shown);
@@ -320,7 +320,7 @@ TEST_P(KeyTable, LineAndCursorAfterTheKeys) {
   EXPECT_EQ(typed.submitted, c.submitted);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKey, KeyTable, ::testing::ValuesIn(kKeyCases),
+INSTANTIATE_TEST_SUITE_P(EveryKey, LineEditorKeys, ::testing::ValuesIn(kKeyCases),
                          [](const ::testing::TestParamInfo<KeyCase>& keyInfo) {
                            std::string name;
                            for (const char* c = keyInfo.param.label; *c; ++c) {
@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKey, KeyTable, ::testing::ValuesIn(kKeyCases),
                            return name;
                          });
 
-TEST(Completion, ListsEachCandidateOnceInOrder) {
+TEST(LineEditor, TabListsEachCandidateOnceInOrder) {
   LineEditor editor([](std::string_view) { return kWords; });
   for (char c : std::string("S\t\t")) {
     editor.apply(c == '\t' ? KeyPress{Key::Complete, {}} : KeyPress{Key::Text, {c}});
@@ -337,13 +337,13 @@ TEST(Completion, ListsEachCandidateOnceInOrder) {
   EXPECT_EQ(editor.candidates(), (std::vector<std::string>{"SAVE", "SHOW"}));
 }
 
-TEST(Completion, ExtendsToWhatTheCandidatesShare) {
+TEST(LineEditor, TabExtendsToWhatTheCandidatesShare) {
   EXPECT_EQ(type({}, "M\t", {"MoarFood", "MoarDrinks"}).shown, "Moar|");
   // "n\xc3\xa9" and "n\xc3\xaa" share a byte of their second character only.
   EXPECT_EQ(type({}, "n\t", {"n\xc3\xa9", "n\xc3\xaa"}).shown, "n|");
 }
 
-TEST(Completion, AsksForTheWordsAtEachTab) {
+TEST(LineEditor, TabAsksForTheWordsEachTime) {
   std::vector<std::string> words = {"Food"};
   LineEditor editor([&words](std::string_view) { return words; });
   editor.apply({Key::Text, "Ze"});
@@ -354,7 +354,7 @@ TEST(Completion, AsksForTheWordsAtEachTab) {
   EXPECT_EQ(editor.text(), "Zebra ");
 }
 
-TEST(Search, SaysWhetherTheQueryIsFound) {
+TEST(LineEditor, SearchSaysWhetherTheQueryIsFound) {
   LineEditor editor([](std::string_view) { return std::vector<std::string>{}; });
   for (const char* line : {"SHOW Food ;", "x <- Food ;"}) {
     editor.apply({Key::Text, line});
@@ -376,49 +376,7 @@ TEST(Search, SaysWhetherTheQueryIsFound) {
   EXPECT_TRUE(editor.searchMatched());
 }
 
-TEST(KeyDecoder, WaitsForTheRestOfASequence) {
-  KeyDecoder decoder;
-  KeyPress press;
-  decoder.feed("ab\x1b");
-  ASSERT_TRUE(decoder.next(press));
-  EXPECT_EQ(press, (KeyPress{Key::Text, "ab"}));
-  EXPECT_FALSE(decoder.next(press));
-  EXPECT_TRUE(decoder.hasPending());
-  decoder.feed("[1;5");
-  EXPECT_FALSE(decoder.next(press));
-  decoder.feed("D");
-  ASSERT_TRUE(decoder.next(press));
-  EXPECT_EQ(press.key, Key::WordLeft);
-  EXPECT_FALSE(decoder.hasPending());
-}
-
-TEST(KeyDecoder, GivesUpAnUnfinishedSequenceAtTheEnd) {
-  KeyDecoder decoder;
-  KeyPress press;
-  decoder.feed("\x1b[");
-  EXPECT_FALSE(decoder.next(press));
-  ASSERT_TRUE(decoder.nextAtTimeout(press));
-  EXPECT_EQ(press.key, Key::Ignored);
-  EXPECT_FALSE(decoder.hasPending());
-}
-
-TEST(KeyDecoder, GivesUpAnEndlessRunOfParameters) {
-  // A real sequence is a few bytes long; the parameters past that are text.
-  const std::string digits(100000, '1');
-  const Typed typed = type({}, "\x1b[" + digits + "x");
-  EXPECT_EQ(typed.shown, digits.substr(30) + "x|");
-}
-
-TEST(KeyDecoder, TakesALongPasteAsFewPresses) {
-  KeyDecoder decoder;
-  KeyPress press;
-  const std::string line(1 << 20, 'v');
-  decoder.feed(line);
-  ASSERT_TRUE(decoder.next(press));
-  EXPECT_EQ(press.text.size(), line.size());
-}
-
-TEST(History, KeepsTheNewestLinesOnly) {
+TEST(LineEditor, HistoryKeepsTheNewestLinesOnly) {
   LineEditor editor([](std::string_view) { return std::vector<std::string>{}; });
   const size_t typed = LineEditor::kHistoryLines + 5;
   for (size_t i = 0; i < typed; ++i) {

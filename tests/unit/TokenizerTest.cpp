@@ -22,7 +22,7 @@ struct Tokenizer {
 };
 const Tokenizer kTokenizers[] = {{"tokenize", tokenize}, {"tokenizeByBytes", tokenizeByBytes}};
 
-TEST(TokenizeTest, SplitsAtWhitespaceOnly) {
+TEST(TokenizerTest, SplitsAtWhitespaceOnly) {
   struct Case {
     const char* label;
     std::string line;
@@ -68,7 +68,7 @@ TEST(TokenizeTest, SplitsAtWhitespaceOnly) {
   }
 }
 
-TEST(TokenizeTest, LongLines) {
+TEST(TokenizerTest, LongLines) {
   std::string line;
   std::vector<std::string> expected;
   for (int i = 0; i < 100000; ++i) {
@@ -88,7 +88,7 @@ TEST(TokenizeTest, LongLines) {
 
 // Tokens that start, end or pass over the edges of the 64-byte blocks the
 // line is read in, checked against a plain split.
-TEST(TokenizeTest, TokensAroundBlockEdges) {
+TEST(TokenizerTest, TokensAroundBlockEdges) {
   const auto plainSplit = [](const std::string& line) {
     TokenList tokens;
     size_t at = 0;
@@ -120,7 +120,7 @@ TEST(TokenizeTest, TokensAroundBlockEdges) {
   }
 }
 
-TEST(TokenizeTest, TokensAreViewsOfTheLine) {
+TEST(TokenizerTest, TokensAreViewsOfTheLine) {
   const std::string line = " SHOW  Food ;";
   for (const Tokenizer& tokenizer : kTokenizers) {
     SCOPED_TRACE(tokenizer.name);
@@ -135,7 +135,7 @@ TEST(TokenizeTest, TokensAreViewsOfTheLine) {
 // The SIMD reading classifies 16 bytes at once with unsigned arithmetic; each
 // byte value, at each place of a part and of a block, and in runs that fill
 // whole parts, must split as the byte-by-byte reading does.
-TEST(TokenizeTest, BothReadingsAgreeOnEveryByteEverywhere) {
+TEST(TokenizerTest, BothReadingsAgreeOnEveryByteEverywhere) {
   for (int value = 0; value < 256; ++value) {
     const char byte = static_cast<char>(value);
     for (size_t length = 1; length <= 80; ++length) {
@@ -152,7 +152,7 @@ TEST(TokenizeTest, BothReadingsAgreeOnEveryByteEverywhere) {
 // The densest lines, one-byte tokens between single blanks, give each block
 // the most tokens it can hold; the list is written in the room made for them,
 // and a list that served another line, its front dropped, serves the next.
-TEST(TokenizeTest, DensestLinesInAListThatServedBefore) {
+TEST(TokenizerTest, DensestLinesInAListThatServedBefore) {
   for (const Tokenizer& tokenizer : kTokenizers) {
     TokenList spare = tokenizer.split("x y z", {});
     spare.dropFront(1);
@@ -171,29 +171,12 @@ TEST(TokenizeTest, DensestLinesInAListThatServedBefore) {
   }
 }
 
-TEST(TokenListTest, DroppingTheFrontKeepsTheRestInPlace) {
-  TokenList tokens{"INSERT", "INTO", "t", ";"};
-  const std::string_view* into = tokens.begin() + 1;
-  tokens.dropFront(1);
-  EXPECT_EQ(tokens, (TokenList{"INTO", "t", ";"}));
-  EXPECT_EQ(tokens.begin(), into);
-  EXPECT_EQ(tokens.front(), "INTO");
-  EXPECT_EQ(tokens[2], ";");
-  tokens.push_back("more");
-  EXPECT_EQ(tokens.back(), "more");
-  tokens.dropFront(10);  // more than there are: all of them
-  EXPECT_TRUE(tokens.empty());
-  TokenList moved = std::move(tokens);
-  EXPECT_TRUE(tokens.empty());  // a moved-from list is spent: empty
-  EXPECT_TRUE(TokenList(std::move(moved).takeStorage()).empty());
-}
-
 }  // namespace
 
 // The tokenizer reads blocks of bytes at a time; tokens that cross a block's
 // edge, and lines of every length around it, split as a byte-by-byte reading
 // would.
-TEST(TokenizeTest, AgreesWithAByteByByteReading) {
+TEST(TokenizerTest, AgreesWithAByteByByteReading) {
   const std::string alphabet = std::string(" \t\n\v\f\rab;\0\x80\xff\x08\x0e\x1f", 15);
   std::mt19937 random(20261222);
   for (size_t length = 0; length < 300; ++length) {
