@@ -48,10 +48,10 @@ LineDrawing drawLine(const LineScene& scene) {
 
   size_t windowStart = scene.windowStart > text.size() ? 0 : scene.windowStart;
   windowStart = reachWithin(text, cursor, std::min(windowStart, cursor), room);
-  // A line that fits whole is shown whole.
-  if (windowStart > 0 && reachWithin(text, 0, text.size(), room) == text.size()) {
-    windowStart = 0;
-  }
+  // No columns are left empty while text before the window would fill them:
+  // a window widened, or a line shortened at its end, shows more of what
+  // comes before, and a line that fits whole is shown whole.
+  windowStart = std::min(windowStart, reachWithin(text, text.size(), 0, room));
   const size_t cursorColumn = promptShown + displayWidth(text, windowStart, cursor);
   const size_t end = reachWithin(text, windowStart, text.size(), room);
   LineDrawing drawing{std::string(kWrapOff), windowStart};

@@ -24,7 +24,9 @@ struct LineDrawing {
 
 // The line on one row, from the row's start and erased to its end, scrolled
 // sideways so that the cursor stays in view, and the cursor moved to its
-// column. The window keeps its start while the cursor stays in view.
+// column. The window keeps its start while the cursor stays in view and the
+// text from there to the end fills the row; otherwise it starts as far left
+// as the text up to the end of the line lets it.
 LineDrawing drawLine(const LineScene& scene);
 
 // The whole line after the prompt, as a terminal shows a typed line, then

@@ -499,6 +499,24 @@ def resize_redraws(shell):
     assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
 
 
+def resize_narrow_and_back(shell):
+    # A long line with the cursor at its end: narrowed to 20 and to 1 column
+    # the window moves right; widened again it shows as much as fits.
+    line = b"SHOW books ; " + b"1234567890" * 7
+    shell.send(line)
+    # 58 columns after the prompt, the last one kept free.
+    whole_width = b"\r" + PROMPT + line[-58:] + b"\x1b[K\r\x1b[79C"
+    shell.expect(whole_width)
+    # 20 columns keep 8 for the line and the prompt's end; 1 keeps none.
+    for narrow, drawn in ((20, b"\r Commands: 34567890\x1b[K\r\x1b[19C"), (1, b"\r\x1b[K\r")):
+        resize(shell, narrow)
+        shell.expect(drawn)
+        resize(shell, 80)
+        shell.expect(whole_width)
+    shell.send(b"\x15")
+    shell.expect(PROMPT + b"\x1b[K")
+
+
 def ctrl_z_suspends(shell):
     shell.send(b"SHOW Fo")
     shell.expect(b"SHOW Fo")
@@ -682,6 +700,7 @@ SCENARIOS = [
     (ctrl_c_after_pasted_lines, 0),
     (wide_characters, 0),
     (resize_redraws, 0),
+    (resize_narrow_and_back, 0),
     (ctrl_z_suspends, 0),
     # sh reports a child ended by signal N as status 128 + N.
     (sigterm_while_editing, 128 + signal.SIGTERM),
