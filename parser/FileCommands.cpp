@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,12 +14,12 @@
 #include "parser/ParserMessages.h"
 #include "parser/Questions.h"
 #include "parser/TokenCursor.h"
-#include "storage/AtomicFile.h"
 #include "storage/DatabaseFile.h"
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/MappedFile.h"
 #include "storage/RunState.h"
+#include "storage/WholeFile.h"
 
 namespace {
 
@@ -100,12 +101,12 @@ void reportExtraWords(const TokenList& tokens, size_t allowed) {
 // first and the file holds lines no OPEN or SAVE of this run has seen, where
 // the user decides.
 bool mayReplace(const std::string& path, DBEngine& engine) {
-  FileIdentity file;
-  std::string text;
-  if (askBeforeReplacing == nullptr || !readWholeFile(path, text, file).ok() || text.empty()) {
+  if (askBeforeReplacing == nullptr) {
     return true;
   }
-  if (isKnown(file, engine)) {
+  const WholeFile file = readWholeFile(path);
+  const std::string_view text = file.text();
+  if (!file.status.ok() || text.empty() || isKnown(file.identity, engine)) {
     return true;
   }
   const size_t lines =
@@ -137,8 +138,8 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   // replayed so far.
   const ReplayStack& replays = engine.runState().replays;
   const std::string path = databaseFilePath(tokens.front());
-  FileIdentity file;
-  if (!replays.empty() && identifyFile(path, file) && replays.contains(file)) {
+  const std::optional<FileIdentity> target = replays.empty() ? std::nullopt : identifyFile(path);
+  if (target && replays.contains(*target)) {
     reportFailure(kSaveFailed, path, kSaveReplaying);
   } else if (!mayReplace(path, engine)) {
     std::cout << path << kSaveKept;
@@ -146,8 +147,8 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
     // Said aloud: after a silent failure the user would end the run believing
     // the tables safe in the file.
     reportFailure(kSaveFailed, path, saved.reason());
-  } else if (identifyFile(path, file)) {
-    rememberFile(std::move(file), engine);
+  } else if (std::optional<FileIdentity> written = identifyFile(path)) {
+    rememberFile(std::move(*written), engine);
   }
   return withoutFirst(std::move(tokens));
 }
@@ -157,18 +158,16 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
     reportExtraWords(tokens, 1);
   }
   const std::string path = databaseFilePath(tokens.front());
-  std::string contents;
-  std::string_view text;
-  FileIdentity file;
+  WholeFile file = mapWholeFile(path);
   // Said aloud: replaying nothing in silence looks like an empty database, and
   // a SAVE after it would replace the file that could not be read.
-  if (IoStatus read = mapWholeFile(path, contents, text, file); !read.ok()) {
-    reportFailure(kOpenFailed, path, read.reason());
+  if (!file.status.ok()) {
+    reportFailure(kOpenFailed, path, file.status.reason());
     return tokens;
   }
   ReplayStack& replays = engine.runState().replays;
   // A file opened again from its own replay would replay without end.
-  if (replays.contains(file)) {
+  if (replays.contains(file.identity)) {
     reportFailure(kOpenFailed, path, kOpenCycle);
     return tokens;
   }
@@ -176,9 +175,9 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
     reportFailure(kOpenFailed, path, kOpenTooDeep);
     return tokens;
   }
-  rememberFile(file, engine);
-  const ReplayStack::Scope replay = replays.enter(ReplayedFile{std::move(file), path});
-  replayLines(path, text, engine);
+  rememberFile(file.identity, engine);
+  const ReplayStack::Scope replay = replays.enter(ReplayedFile{std::move(file.identity), path});
+  replayLines(path, file.text(), engine);
   return tokens;
 }
 

@@ -7,28 +7,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
-#include "storage/MappedFile.h"
+#include "storage/FileChecks.h"
 #include "storage/WriteAll.h"
 
 namespace {
 
 using Step = IoStatus::Step;
 
-constexpr size_t kWriteChunk = size_t{1} << 20;
 // As many links as Linux follows in one path before it gives ELOOP.
 constexpr int kMaxLinksFollowed = 40;
-
-constexpr const char* kNulInName = "a file name cannot hold a NUL byte";
-constexpr const char* kNotRegularFile = "not a regular file";
-
-// The OS cannot name a file whose path holds a NUL byte; refuse instead of
-// touching the file that the truncated path would name.
-bool isUsablePath(const std::string& path) {
-  return !path.empty() && path.find('\0') == std::string::npos;
-}
 
 std::string directoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -36,22 +24,6 @@ std::string directoryOf(const std::string& path) {
     return ".";
   }
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void closeDescriptor(int* fd) {
-  ::close(*fd);
-}
-
-// A regular file passes; a directory fails as reading it would, anything else
-// (a named pipe, a device) is refused.
-IoStatus requireRegularFile(const struct stat& info) {
-  if (S_ISREG(info.st_mode)) {
-    return IoStatus::done();
-  }
-  if (S_ISDIR(info.st_mode)) {
-    return IoStatus::systemFailure(Step::kOpen, EISDIR);
-  }
-  return IoStatus::refused(Step::kOpen, kNotRegularFile);
 }
 
 // What a SAVE to a path replaces: the object its links lead to, if any.
@@ -127,7 +99,7 @@ IoStatus checkReplaceable(const ReplacedObject& object) {
   if (!object.exists) {
     return IoStatus::done();
   }
-  if (IoStatus regular = requireRegularFile(object.info); !regular.ok()) {
+  if (IoStatus regular = checkRegularFile(object.info); !regular.ok()) {
     return regular;
   }
   if (::access(object.path.c_str(), W_OK) != 0) {
@@ -154,87 +126,7 @@ void protectLike(int fd, const struct stat* old) {
   ::fchmod(fd, old->st_mode & 0777);
 }
 
-std::string canonicalPathOf(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                       &std::free);
-  return resolved ? std::string(resolved.get()) : std::string();
-}
-
-FileIdentity identityOf(const std::string& path, const struct stat& info) {
-  return FileIdentity{info.st_dev, info.st_ino, canonicalPathOf(path)};
-}
-
-// Appends everything left to read from fd to contents.
-IoStatus readToEnd(int fd, std::string& contents) {
-  std::vector<char> chunk(kWriteChunk);
-  for (;;) {
-    ssize_t got = ::read(fd, chunk.data(), chunk.size());
-    if (got > 0) {
-      contents.append(chunk.data(), static_cast<size_t>(got));
-    } else if (got == 0) {
-      return IoStatus::done();
-    } else if (errno != EINTR) {
-      return IoStatus::systemFailure(Step::kRead, errno);
-    }
-  }
-}
-
-// readWholeFile, and where mapped is given, mapWholeFile's mapping too.
-IoStatus loadWholeFile(const std::string& path, std::string& contents, FileIdentity& identity,
-                       std::string_view* mapped) {
-  if (!isUsablePath(path)) {
-    return IoStatus::refused(Step::kOpen, kNulInName);
-  }
-  // Without O_NONBLOCK, opening a named pipe would wait for a writer; only a
-  // regular file is read, and for it the flag changes nothing.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    return IoStatus::systemFailure(Step::kOpen, errno);
-  }
-  // Closed on every way out, running out of memory for the text included.
-  std::unique_ptr<int, decltype(&closeDescriptor)> closer(&fd, &closeDescriptor);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    return IoStatus::systemFailure(Step::kOpen, errno);
-  }
-  if (IoStatus regular = requireRegularFile(info); !regular.ok()) {
-    return regular;
-  }
-  identity = identityOf(path, info);
-  contents.clear();
-  if (mapped != nullptr) {
-    *mapped = mapFile(fd);
-    if (!mapped->empty()) {
-      return IoStatus::done();
-    }
-  }
-  contents.reserve(static_cast<size_t>(info.st_size));
-  IoStatus read = readToEnd(fd, contents);
-  if (mapped != nullptr) {
-    *mapped = contents;
-  }
-  return read;
-}
-
 }  // namespace
-
-IoStatus readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity) {
-  return loadWholeFile(path, contents, identity, nullptr);
-}
-
-IoStatus mapWholeFile(const std::string& path, std::string& contents, std::string_view& text,
-                      FileIdentity& identity) {
-  return loadWholeFile(path, contents, identity, &text);
-}
-
-bool identifyFile(const std::string& path, FileIdentity& identity) {
-  struct stat info {};
-  if (!isUsablePath(path) || ::stat(path.c_str(), &info) != 0) {
-    return false;
-  }
-  identity = identityOf(path, info);
-  return true;
-}
 
 TemporaryFile::~TemporaryFile() {
   if (fd >= 0) {
@@ -273,12 +165,11 @@ IoStatus TemporaryFile::renameTo(const std::string& target) {
 }
 
 FileReplacer::FileReplacer(const std::string& path) {
-  if (!isUsablePath(path)) {
-    status = IoStatus::refused(Step::kOpen, kNulInName);
-    return;
-  }
   ReplacedObject replaced;
-  status = findReplacedObject(path, replaced);
+  status = checkUsablePath(path);
+  if (status.ok()) {
+    status = findReplacedObject(path, replaced);
+  }
   if (status.ok()) {
     status = checkReplaceable(replaced);
   }

@@ -1,43 +1,14 @@
 #pragma once
 
-// Files replaced whole or not at all, and read whole, on POSIX. Each step
-// that can fail says which step and why (storage/IoStatus.h).
-
-#include <sys/types.h>
+// Files replaced whole or not at all, on POSIX. Each step that can fail says
+// which step and why (storage/IoStatus.h). Reading a file whole is
+// storage/WholeFile.h.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "storage/IoStatus.h"
-
-// Which file a path leads to, however the path is spelled: the file itself,
-// and its absolute path with links resolved, which still names it after the
-// file has been replaced by a new version.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string canonicalPath;
-  bool operator==(const FileIdentity& other) const {
-    return (device == other.device && inode == other.inode) ||
-           (!canonicalPath.empty() && canonicalPath == other.canonicalPath);
-  }
-};
-
-// Reads the whole regular file at path into contents, links followed, and
-// tells which file it was. On a failure contents and identity are unspecified;
-// a path that leads to anything but a regular file is refused at kOpen.
-IoStatus readWholeFile(const std::string& path, std::string& contents, FileIdentity& identity);
-
-// readWholeFile, except that a file that can be mapped (storage/MappedFile.h)
-// is: text is then its mapping, which lasts, and contents stays empty.
-// Otherwise text views contents.
-IoStatus mapWholeFile(const std::string& path, std::string& contents, std::string_view& text,
-                      FileIdentity& identity);
-
-// The identity of the file that path leads to, links followed. Returns false
-// when there is no such file.
-bool identifyFile(const std::string& path, FileIdentity& identity);
 
 // A file of a unique name in a directory, private to its owner until told
 // otherwise. It owns its descriptor and its name: on every path that does not

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "storage/AtomicFile.h"
 #include "storage/KeptText.h"
+#include "storage/WholeFile.h"
 
 // A list's storage, lent to one user at a time, so that a run of lines reuses
 // one allocation instead of making one per line. A user that comes while it

@@ -5,13 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "storage/Keywords.h"
+#include "tests/unit/ScratchDirectory.h"
 
 namespace {
 
@@ -68,37 +66,18 @@ TEST(Completion, OffersOnlyNamesATokenCanSpell) {
   EXPECT_EQ(completionWords("CLOSE ", engine), Words{"Food"});
 }
 
-// A directory of its own, removed with what it holds.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    char pattern[] = "/tmp/completion-XXXXXX";
-    path = ::mkdtemp(pattern);
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  void add(const std::string& name) const { std::ofstream(path + "/" + name) << "x\n"; }
-
-  std::string path;
-};
-
 TEST(Completion, DatabaseFilesWithoutTheirEnding) {
   ScratchDirectory directory;
   for (const char* name : {"shop.txt", "b.txt", "notes.md", ".txt", "two words.txt", "txt"}) {
-    directory.add(name);
+    directory.put(name, "x\n");
   }
-  ASSERT_EQ(::mkdir((directory.path + "/folder.txt").c_str(), 0700), 0);
-  ASSERT_EQ(::symlink("shop.txt", (directory.path + "/link.txt").c_str()), 0);
-  ASSERT_EQ(::symlink("nowhere", (directory.path + "/dangling.txt").c_str()), 0);
+  ASSERT_EQ(::mkdir(directory.at("folder.txt").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("shop.txt", directory.at("link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", directory.at("dangling.txt").c_str()), 0);
   Words names = databaseFileNames(directory.path.c_str());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Words{"b", "link", "shop"}));
-  EXPECT_TRUE(databaseFileNames((directory.path + "/none").c_str()).empty());
+  EXPECT_TRUE(databaseFileNames(directory.at("none").c_str()).empty());
 }
 
 struct RowsCase {

@@ -16,8 +16,8 @@
 
 #include "app/LineReader.h"
 #include "parser/Parser.h"
-#include "storage/AtomicFile.h"
 #include "storage/DBEngine.h"
+#include "storage/WholeFile.h"
 #include "tests/FailingNew.h"
 #include "tests/unit/TestSupport.h"
 
@@ -213,22 +213,18 @@ TEST(OutOfMemoryTest, SaveThatRunsOutOfMemoryLeavesNoTemporaryFileOrDescriptor) 
   }
   EXPECT_EQ(openDescriptors(), descriptors);
   EXPECT_EQ(entriesOf(scratch.path), std::vector<std::string>{"db.txt"});
-  std::string text;
-  FileIdentity identity;
-  ASSERT_TRUE(readWholeFile(scratch.path + "/db.txt", text, identity).ok());
-  EXPECT_EQ(text, "old\n");
+  const WholeFile file = readWholeFile(scratch.path + "/db.txt");
+  ASSERT_TRUE(file.status.ok());
+  EXPECT_EQ(file.text(), "old\n");
 }
 
 TEST(OutOfMemoryTest, ReadingAFileTooLargeForMemoryClosesIt) {
   ScratchDirectory scratch;
   scratch.write("big.txt", std::string(2 * kLarge, 'x'));
   size_t descriptors = openDescriptors();
-  std::string text;
-  FileIdentity identity;
   {
     LargeAllocationsFail failing;
-    EXPECT_THROW(static_cast<void>(readWholeFile(scratch.path + "/big.txt", text, identity)),
-                 std::bad_alloc);
+    EXPECT_THROW(static_cast<void>(readWholeFile(scratch.path + "/big.txt")), std::bad_alloc);
   }
   EXPECT_EQ(openDescriptors(), descriptors);
 }

@@ -12,6 +12,7 @@
 
 #include "storage/Attribute.h"
 #include "storage/CommandLog.h"
+#include "storage/IoStatus.h"
 #include "storage/Relation.h"
 
 // Collects everything written to std::cout while it lives.
@@ -31,6 +32,18 @@ class CoutCapture {
   std::ostringstream buffer;
   std::streambuf* previous;
 };
+
+// How a failed step reads: the step and the reason, as the messages give it.
+struct IoFailure {
+  IoStatus::Step step;
+  std::string reason;
+};
+
+inline void expectFailure(const IoStatus& status, const IoFailure& expected) {
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.step(), expected.step);
+  EXPECT_EQ(status.reason(), expected.reason);
+}
 
 // The entries of log in order, read from its runs.
 inline std::vector<std::string_view> logEntries(const CommandLog& log) {

@@ -1,0 +1,54 @@
+#pragma once
+
+// Files read whole, on POSIX: which file a path leads to, and its bytes,
+// mapped where they can be (storage/MappedFile.h). Replacing a file is
+// storage/AtomicFile.h.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "storage/IoStatus.h"
+
+// Which file a path leads to, however the path is spelled: the file itself,
+// and its absolute path with links resolved, which still names it after the
+// file has been replaced by a new version.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string canonicalPath;
+  bool operator==(const FileIdentity& other) const {
+    return (device == other.device && inode == other.inode) ||
+           (!canonicalPath.empty() && canonicalPath == other.canonicalPath);
+  }
+};
+
+// A file read whole: how the reading went, which file it was, and its bytes.
+struct WholeFile {
+  IoStatus status = IoStatus::done();
+  FileIdentity identity;
+  // The bytes when they were read; empty when they are mapped.
+  std::string contents;
+  // The bytes when they are mapped: they last for the rest of the process.
+  std::string_view mapping;
+
+  bool mapped() const { return !mapping.empty(); }
+  std::string_view text() const { return mapped() ? mapping : std::string_view(contents); }
+};
+
+// Reads the whole regular file at path, links followed, into contents.
+// RETURNS the file; identity and text() are meaningful only when status is ok.
+// FAILS at kOpen on a path that leads to anything but a regular file (at
+// once: a named pipe is not waited on), at kRead where reading failed.
+// Throws std::bad_alloc for a file too large for memory, its descriptor closed.
+WholeFile readWholeFile(const std::string& path);
+
+// readWholeFile, except that a file that can be mapped (mapFile in
+// storage/MappedFile.h) is mapped instead of read.
+WholeFile mapWholeFile(const std::string& path);
+
+// RETURNS the identity of the file that path leads to, links followed;
+// nothing when there is no such file.
+std::optional<FileIdentity> identifyFile(const std::string& path);

@@ -1,0 +1,72 @@
+#include "storage/WholeFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/unit/ScratchDirectory.h"
+#include "tests/unit/TestSupport.h"
+
+namespace {
+
+using Step = IoStatus::Step;
+
+TEST(WholeFileTest, ReadingSaysWhichStepFailedAndWhy) {
+  const ScratchDirectory scratch;
+  std::filesystem::create_directory(scratch.path / "dir.txt");
+  ASSERT_EQ(::mkfifo(scratch.at("pipe.txt").c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    IoFailure expected;
+  } cases[] = {
+      {scratch.at("missing.txt"), {Step::kOpen, "No such file or directory"}},
+      {scratch.at("dir.txt"), {Step::kOpen, "Is a directory"}},
+      // Refused at once: opening it for reading must not wait for a writer.
+      {scratch.at("pipe.txt"), {Step::kOpen, "not a regular file"}},
+      {scratch.at("a") + std::string(1, '\0') + "b.txt",
+       {Step::kOpen, "a file name cannot hold a NUL byte"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    expectFailure(readWholeFile(c.path).status, c.expected);
+    expectFailure(mapWholeFile(c.path).status, c.expected);
+  }
+}
+
+// Read or mapped, the text is the file's, and the file is the one every
+// spelling of its path leads to.
+TEST(WholeFileTest, TextAndIdentityWhetherReadOrMapped) {
+  const ScratchDirectory scratch;
+  scratch.put("db.txt", "CREATE TABLE t ( a INTEGER ) ;\n");
+  ASSERT_EQ(::symlink("db.txt", scratch.at("link.txt").c_str()), 0);
+  const std::optional<FileIdentity> identity = identifyFile(scratch.at("db.txt"));
+  ASSERT_TRUE(identity.has_value());
+
+  const WholeFile read = readWholeFile(scratch.at("link.txt"));
+  ASSERT_TRUE(read.status.ok()) << read.status.reason();
+  EXPECT_FALSE(read.mapped());
+  EXPECT_EQ(read.text(), "CREATE TABLE t ( a INTEGER ) ;\n");
+  EXPECT_EQ(read.identity, *identity);
+
+  const WholeFile mapped = mapWholeFile(scratch.at("db.txt"));
+  ASSERT_TRUE(mapped.status.ok()) << mapped.status.reason();
+  EXPECT_EQ(mapped.text(), read.text());
+  EXPECT_EQ(mapped.identity, *identity);
+  if (mapped.mapped()) {
+    EXPECT_TRUE(mapped.contents.empty()) << "mapped bytes are not copied";
+  }
+
+  scratch.put("empty.txt", "");
+  const WholeFile empty = mapWholeFile(scratch.at("empty.txt"));
+  EXPECT_TRUE(empty.status.ok());
+  EXPECT_FALSE(empty.mapped());
+  EXPECT_EQ(empty.text(), "");
+  EXPECT_FALSE(identifyFile(scratch.at("missing.txt")).has_value());
+}
+
+}  // namespace
