@@ -80,9 +80,6 @@ namespace {
 }  // namespace
 
 int runShell() {
-  // A file that outgrows the size limit fails its write instead of ending
-  // the process.
-  std::signal(SIGXFSZ, SIG_IGN);
   // The editor only where both ends are a terminal: a piped run reads and
   // writes exactly as it always has.
   const bool atTerminal =

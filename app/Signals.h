@@ -10,10 +10,22 @@
 // same signal, so that its parent sees what ended it. A signal ignored at
 // start stays ignored.
 
-// Installs the handlers of SIGINT, SIGTERM, SIGHUP and SIGQUIT; atTerminal
-// makes SIGINT stop the running statement only, and handles suspending and
-// resizing for the line editor.
+// The one place where the shell's signals get their dispositions, called
+// once at start (the table in Signals.cpp): the four signals above note, the
+// job-control stops take the mapped files over and then stop, the lease
+// signal and SIGIO answer a lease break (storage/MappedFile.h), SIGXFSZ is
+// ignored so that a file that outgrows the size limit fails its write.
+// atTerminal makes SIGINT stop the running statement only, and handles
+// resizing and continuing for the line editor. Every other signal keeps
+// what it had: while SAVE's temporary file exists, those that would end the
+// process are held until it is gone (storage/AtomicFile.h).
 void installSignalHandlers(bool atTerminal);
+
+// Stops the process as Ctrl-Z does, once the mapped files are the shell's
+// own memory, with the terminal's own settings in place while it is stopped
+// (app/TerminalModes.h). For the line editor, which reads Ctrl-Z as a key.
+// Safe in a signal handler.
+void suspendProcess();
 
 // The signals whose handlers only leave a note: the four above, and SIGWINCH
 // and SIGCONT, after which the edited line is drawn again. Each handler runs

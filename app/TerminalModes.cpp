@@ -4,12 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
 
-#include "storage/MappedFile.h"
 #include "storage/WriteAll.h"
 
 namespace {
@@ -23,6 +21,7 @@ struct Modes {
   termios editing{};
   termios running{};
   const termios* current = nullptr;
+  const termios* beforeStop = nullptr;  // the mode a stop put aside
 };
 Modes modes;
 
@@ -145,29 +144,16 @@ void restoreTerminal() {
   modes.current = &modes.original;
 }
 
-void suspendProcess() {
-  const int savedErrno = errno;
-  // While the shell is stopped no lease break is answered.
-  takeMappedFilesOver();
-  const termios* mode = modes.current;
-  if (mode != nullptr) {
+void releaseTerminalForStop() {
+  modes.beforeStop = modes.current;
+  if (modes.beforeStop != nullptr) {
     setMode(&modes.original);
   }
-  struct sigaction stop {};
-  struct sigaction previous {};
-  stop.sa_handler = SIG_DFL;
-  ::sigaction(SIGTSTP, &stop, &previous);
-  sigset_t unblock;
-  sigset_t mask;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &unblock, &mask);
-  ::raise(SIGTSTP);  // stopped here until continued
-  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
-  ::sigaction(SIGTSTP, &previous, nullptr);
-  if (mode != nullptr) {
-    setMode(mode);
+}
+
+void retakeTerminalAfterStop() {
+  if (modes.beforeStop != nullptr) {
+    setMode(modes.beforeStop);
   }
   redrawNeeded = 1;
-  errno = savedErrno;
 }

@@ -23,11 +23,12 @@ void enterRunningMode();
 // Waits for no output to drain: a terminal that takes none does not hold up
 // the end. Safe in a signal handler.
 void restoreTerminal();
-// Suspends the process as Ctrl-Z does, with the terminal's own settings in
-// place while it is stopped, and takes the terminal again when it resumes;
-// mapped files are the shell's own memory first (storage/MappedFile.h).
-// Safe in a signal handler.
-void suspendProcess();
+// Around a stop by Ctrl-Z (suspendProcess, app/Signals.h): the terminal's
+// own settings go back in place while the process is stopped, and the mode
+// found then comes back when it resumes, with the line drawn again. Safe in
+// a signal handler.
+void releaseTerminalForStop();
+void retakeTerminalAfterStop();
 
 // The width of the terminal on fd, 80 where it does not say.
 size_t terminalColumns(int fd);

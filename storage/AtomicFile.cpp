@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,12 +19,50 @@ using Step = IoStatus::Step;
 // As many links as Linux follows in one path before it gives ELOOP.
 constexpr int kMaxLinksFollowed = 40;
 
+// Never shown: the held signal ends the process once the file is gone.
+constexpr const char* kSignalHeld = "a signal came that ends the process";
+
 std::string directoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) {
     return ".";
   }
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether a signal's default action ends the process: all but those that
+// stop it or are ignored by default.
+bool endsByDefault(int signal) {
+  switch (signal) {
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The signals that would end the process now without running any of its
+// code: those left to a default action that ends it. Holding one that a
+// fault raises (SIGSEGV, say) changes nothing, since the kernel then ends
+// the process all the same; SIGKILL cannot be held.
+sigset_t signalsThatEndUnseen() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction current {};
+    if (endsByDefault(signal) && ::sigaction(signal, nullptr, &current) == 0 &&
+        (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL) {
+      sigaddset(&set, signal);
+    }
+  }
+  return set;
 }
 
 // What a SAVE to a path replaces: the object its links lead to, if any.
@@ -135,6 +174,10 @@ TemporaryFile::~TemporaryFile() {
   if (!path.empty()) {
     ::unlink(path.c_str());
   }
+  if (deferring) {
+    // A held signal is acted on here, by its own default action.
+    ::sigprocmask(SIG_SETMASK, &maskBefore, nullptr);
+  }
 }
 
 IoStatus TemporaryFile::create(const std::string& directory) {
@@ -142,12 +185,28 @@ IoStatus TemporaryFile::create(const std::string& directory) {
   // still gets a temporary file. Everything that can throw comes before the
   // file exists.
   std::string pattern = directory + "/.dbms-save-XXXXXX";
+  deferred = signalsThatEndUnseen();
+  ::sigprocmask(SIG_BLOCK, &deferred, &maskBefore);
+  deferring = true;
   fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     return IoStatus::systemFailure(Step::kOpen, errno);
   }
   path = std::move(pattern);
   return IoStatus::done();
+}
+
+bool TemporaryFile::signalHeld() const {
+  sigset_t pending;
+  if (!deferring || ::sigpending(&pending) != 0) {
+    return false;
+  }
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&deferred, signal) == 1 && sigismember(&pending, signal) == 1) {
+      return true;
+    }
+  }
+  return false;
 }
 
 IoStatus TemporaryFile::close() {
@@ -185,6 +244,9 @@ FileReplacer::FileReplacer(const std::string& path) {
 }
 
 void FileReplacer::writeThrough(std::string_view text) {
+  if (status.ok() && temporary.signalHeld()) {
+    status = IoStatus::refused(Step::kWrite, kSignalHeld);
+  }
   if (status.ok()) {
     status = writeAll(temporary.descriptor(), text);
   }
@@ -211,6 +273,9 @@ void FileReplacer::write(std::string_view text) {
 
 IoStatus FileReplacer::commit() {
   flushBuffer();
+  if (status.ok() && temporary.signalHeld()) {
+    status = IoStatus::refused(Step::kWrite, kSignalHeld);
+  }
   if (status.ok() && ::fsync(temporary.descriptor()) != 0) {
     status = IoStatus::systemFailure(Step::kSync, errno);
   }

@@ -4,6 +4,8 @@
 // which step and why (storage/IoStatus.h). Reading a file whole is
 // storage/WholeFile.h.
 
+#include <csignal>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,7 +14,12 @@
 
 // A file of a unique name in a directory, private to its owner until told
 // otherwise. It owns its descriptor and its name: on every path that does not
-// rename it (a failure, an exception), it is closed and removed.
+// rename it (a failure, an exception), it is closed and removed. From create
+// until it is destroyed, the signals that would end the process without
+// running its code (those left to a default action that ends it, such as
+// SIGPIPE, SIGALRM, SIGUSR1 or SIGXCPU; not SIGKILL, nor a fault) are held,
+// so that none can leave the file behind; one that came ends the process as
+// soon as the file is gone.
 class TemporaryFile {
  public:
   TemporaryFile() = default;
@@ -20,8 +27,11 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-  // Makes the file in directory (step kOpen).
+  // Makes the file in directory (step kOpen). Called once.
   IoStatus create(const std::string& directory);
+  // Whether a signal held since create is waiting: the work on the file is
+  // then best given up.
+  bool signalHeld() const;
   int descriptor() const { return fd; }
   // Closes the descriptor (step kClose).
   IoStatus close();
@@ -32,6 +42,9 @@ class TemporaryFile {
  private:
   std::string path;
   int fd = -1;
+  bool deferring = false;
+  sigset_t deferred{};
+  sigset_t maskBefore{};
 };
 
 // Writes a new version of the file at path. The text goes to a temporary file

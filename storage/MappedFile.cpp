@@ -32,12 +32,8 @@ constexpr int kMaxMappedFiles = 64;
 constexpr decltype(statfs::f_type) kLocalFileSystems[] = {EXT4_SUPER_MAGIC, XFS_SUPER_MAGIC,
                                                           BTRFS_SUPER_MAGIC, TMPFS_MAGIC};
 
-// The signals that stop the shell at once (job control); the copy comes
-// before the stop.
-constexpr int kJobStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-
-// One mapped file. Filled while the handlers are blocked, then changed by
-// them alone.
+// One mapped file. Filled while every signal is blocked, then changed by the
+// handlers alone.
 struct Mapping {
   char* pages = nullptr;  // where the lines handed out lie
   size_t bytes = 0;       // whole pages
@@ -53,10 +49,6 @@ struct Mapping {
 };
 Mapping mappings[kMaxMappedFiles];
 volatile sig_atomic_t mappingCount = 0;
-
-int leaseSignal() {
-  return SIGRTMIN;
-}
 
 // Makes the mapped bytes the shell's own memory at the same place, then gives
 // the lease up, so that whatever the waiting writer does no longer reaches
@@ -80,78 +72,12 @@ void takeOver(Mapping& mapping) {
   ::fcntl(mapping.leaseFd, F_SETLEASE, F_UNLCK);
 }
 
-// The kernel names the leased descriptor whose lease breaks; a lease signal
-// that names none of them (sent by kill, say) takes every file over.
-void onLeaseBreak(int, siginfo_t* info, void*) {
-  bool named = false;
-  for (int i = 0; i < mappingCount; ++i) {
-    if (mappings[i].leaseFd == info->si_fd) {
-      takeOver(mappings[i]);
-      named = true;
-    }
-  }
-  if (!named) {
-    takeMappedFilesOver();
-  }
-}
-
-// Where the lease signals cannot be queued, the kernel sends SIGIO instead,
-// which names no file.
-void onLostLeaseSignal(int) {
-  takeMappedFilesOver();
-}
-
-// Stops the shell as the signal would have, once its files are its own.
-void onJobStop(int signal) {
-  takeMappedFilesOver();
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  ::sigaction(signal, &byDefault, nullptr);
-  ::raise(signal);  // delivered as the handler returns
-}
-
-// The lease signals and the stops, each blocked while another's handler runs.
-sigset_t guardedSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, leaseSignal());
-  sigaddset(&set, SIGIO);
-  for (int signal : kJobStopSignals) {
-    sigaddset(&set, signal);
-  }
-  return set;
-}
-
-void install(int signal, struct sigaction action) {
-  action.sa_mask = guardedSignals();
-  // What the signal interrupts goes on: an open or truncate of the file by
-  // the shell itself, which waits for this very handler, included.
-  action.sa_flags |= SA_RESTART;
-  ::sigaction(signal, &action, nullptr);
-}
-
-void installLeaseHandlers() {
-  struct sigaction onBreak {};
-  onBreak.sa_sigaction = onLeaseBreak;
-  onBreak.sa_flags = SA_SIGINFO;
-  install(leaseSignal(), onBreak);
-  struct sigaction onLost {};
-  onLost.sa_handler = onLostLeaseSignal;
-  install(SIGIO, onLost);
-}
-
-// Only where a stop keeps its default action: an ignored one stays ignored,
-// and the shell's own handler takes the files over itself.
-void installJobStopHandlers() {
-  for (int signal : kJobStopSignals) {
-    struct sigaction current {};
-    ::sigaction(signal, nullptr, &current);
-    if (current.sa_handler == SIG_DFL) {
-      struct sigaction onStop {};
-      onStop.sa_handler = onJobStop;
-      install(signal, onStop);
-    }
-  }
+// Whether the lease signal is answered: a lease nobody answers would hold a
+// writer for the whole lease break time, and end the shell by the signal.
+bool leaseBreaksAnswered() {
+  struct sigaction current {};
+  return ::sigaction(leaseSignal(), nullptr, &current) == 0 &&
+         (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction != nullptr;
 }
 
 // How many bytes a mapping may hold for its copy to be done in good time: 0
@@ -284,25 +210,20 @@ std::string_view mapAnew(int fd, const struct stat& file, off_t offset) {
 std::string_view mapFile(int fd) {
   struct stat file {};
   const off_t offset = ::lseek(fd, 0, SEEK_CUR);
-  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || offset < 0 || !onLocalFileSystem(fd)) {
+  if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode) || offset < 0 || !onLocalFileSystem(fd) ||
+      !leaseBreaksAnswered()) {
     return {};
   }
-  // A break that comes before the mapping is in place waits for it.
-  const sigset_t guarded = guardedSignals();
+  // A break, or a stop that takes the files over, that comes before the
+  // mapping is in place waits for it.
+  sigset_t every;
   sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &guarded, &before);
-  installLeaseHandlers();
+  sigfillset(&every);
+  ::sigprocmask(SIG_BLOCK, &every, &before);
   std::string_view text = mappedBefore(fd, file, offset);
   if (text.empty()) {
     text = mapAnew(fd, file, offset);
   }
-  if (!text.empty()) {
-    installJobStopHandlers();
-  }
-  // A lease signal left blocked by whoever started the shell would keep the
-  // copy from being made until the kernel gave up waiting.
-  sigdelset(&before, leaseSignal());
-  sigdelset(&before, SIGIO);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   return text;
 }
@@ -323,5 +244,22 @@ bool liesInMappedFile(std::string_view text) {
 void takeMappedFilesOver() {
   for (int i = 0; i < mappingCount; ++i) {
     takeOver(mappings[i]);
+  }
+}
+
+int leaseSignal() {
+  return SIGRTMIN;
+}
+
+void answerLeaseBreak(int leaseFd) {
+  bool named = false;
+  for (int i = 0; i < mappingCount; ++i) {
+    if (mappings[i].leaseFd == leaseFd) {
+      takeOver(mappings[i]);
+      named = true;
+    }
+  }
+  if (!named) {
+    takeMappedFilesOver();
   }
 }

@@ -13,11 +13,13 @@
 // handler then copies the mapped bytes into memory of its own, puts that
 // memory in the mapping's place, and only then gives the lease up. A copy of
 // the file's pages on write would not do: truncation drops even those. A
-// job-control stop (Ctrl-Z) makes the same copy of every mapped file before
-// the shell stops, since the kernel gives up waiting for a stopped shell
-// after the lease break time: the stops that keep their default action get a
-// handler here that copies and then stops; a handler of the shell's own
-// calls takeMappedFilesOver first.
+// job-control stop (Ctrl-Z) must make the same copy of every mapped file
+// before the shell stops, since the kernel gives up waiting for a stopped
+// shell after the lease break time.
+//
+// The handlers are the program's (app/Signals.h): the lease signal's calls
+// answerLeaseBreak, SIGIO's and every stop's takeMappedFilesOver. Nothing is
+// mapped until the lease signal has a handler.
 
 // Maps what is left to read of the regular file open on fd, from its offset
 // on, and moves the offset past it, so that a read goes on where the mapping
@@ -27,7 +29,7 @@
 // where the file is to be read as it comes: not a regular file, nothing left
 // to read, open for writing by anyone, not the shell's to lease, larger than
 // a copy made in good time allows, on a file system that other machines may
-// change, or one file too many.
+// change, one file too many, or no handler for the lease signal yet.
 std::string_view mapFile(int fd);
 
 // Whether text lies inside a mapped file, followed there by at least one
@@ -35,5 +37,16 @@ std::string_view mapFile(int fd);
 bool liesInMappedFile(std::string_view text);
 
 // Makes the bytes of every mapped file the shell's own memory and gives up
-// every lease. Async-signal-safe: for a handler that stops the shell.
+// every lease. Async-signal-safe: for SIGIO's handler, which the kernel sends
+// where it cannot queue the lease signal, and for a handler that stops the
+// shell.
 void takeMappedFilesOver();
+
+// The signal the kernel sends when a writer breaks a lease. Its handler must
+// be installed with SA_SIGINFO.
+int leaseSignal();
+
+// Takes over the file whose lease the descriptor leaseFd (the signal's
+// si_fd) holds; every file, where it names none (a signal sent by kill).
+// Async-signal-safe: for the lease signal's handler.
+void answerLeaseBreak(int leaseFd);

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/LineReader.h"
+#include "app/Signals.h"
 
 namespace {
 
@@ -35,7 +37,14 @@ class InputFile {
   int fd = -1;
 };
 
-TEST(MappedFile, MapsWhatIsLeftToReadAndMovesTheOffsetPastIt) {
+// The lease signal's handler is the program's: installed as the shell
+// installs it.
+class MappedFile : public ::testing::Test {
+ protected:
+  void SetUp() override { installSignalHandlers(false); }
+};
+
+TEST_F(MappedFile, MapsWhatIsLeftToReadAndMovesTheOffsetPastIt) {
   InputFile file("skipped\nfirst\nlast");
   ASSERT_EQ(::lseek(file.fd, 8, SEEK_SET), 8);
   const std::string_view mapped = mapFile(file.fd);
@@ -51,7 +60,7 @@ TEST(MappedFile, MapsWhatIsLeftToReadAndMovesTheOffsetPastIt) {
   EXPECT_EQ(mapFile(file.fd).data(), mapped.data());
 }
 
-TEST(MappedFile, WhatCannotBeLeasedIsNotMapped) {
+TEST_F(MappedFile, WhatCannotBeLeasedIsNotMapped) {
   InputFile empty("");
   EXPECT_TRUE(mapFile(empty.fd).empty());
   InputFile written("x <- Food * Food ;\n");
@@ -66,9 +75,23 @@ TEST(MappedFile, WhatCannotBeLeasedIsNotMapped) {
   ::close(pipeFds[1]);
 }
 
+// A lease that nobody would answer is not taken: the writer would wait the
+// whole break time, and the signal would end the process.
+TEST_F(MappedFile, NothingIsMappedWhileTheLeaseSignalHasNoHandler) {
+  InputFile file("x <- Food * Food ;\n");
+  struct sigaction installed {};
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  ASSERT_EQ(::sigaction(leaseSignal(), &byDefault, &installed), 0);
+  EXPECT_TRUE(mapFile(file.fd).empty());
+  EXPECT_EQ(::lseek(file.fd, 0, SEEK_CUR), 0) << "read as it comes, from where it was";
+  ASSERT_EQ(::sigaction(leaseSignal(), &installed, nullptr), 0);
+  EXPECT_EQ(mapFile(file.fd), "x <- Food * Food ;\n");
+}
+
 // The shell itself truncating and rewriting its own input breaks its own
 // lease: the handler runs while the open waits, and the open then goes on.
-TEST(MappedFile, MappedBytesOutliveTheFilesTruncationAndRewriting) {
+TEST_F(MappedFile, MappedBytesOutliveTheFilesTruncationAndRewriting) {
   InputFile file(std::string(10000, 'a') + "\nlast\n");
   const std::string_view mapped = mapFile(file.fd);
   ASSERT_EQ(mapped.size(), 10006U);
@@ -80,7 +103,7 @@ TEST(MappedFile, MappedBytesOutliveTheFilesTruncationAndRewriting) {
   EXPECT_TRUE(liesInMappedFile(mapped.substr(0, 10000)));
 }
 
-TEST(MappedFile, ReadingGoesOnWhereTheMappingEnds) {
+TEST_F(MappedFile, ReadingGoesOnWhereTheMappingEnds) {
   InputFile file("one\ntw");
   const std::string_view mapped = mapFile(file.fd);
   ASSERT_EQ(mapped, "one\ntw");
