@@ -1,5 +1,7 @@
 #include "app/LineReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +10,7 @@
 
 #include "storage/CommandLog.h"
 #include "storage/Interrupt.h"
+#include "storage/Pages.h"
 
 namespace {
 
@@ -20,7 +23,19 @@ constexpr size_t kCarriedBytes = 16 * 1024;
 // Less free room than this after the bytes read, and a new room is taken.
 constexpr size_t kLeastReadBytes = 4 * 1024;
 
+// The pipe buffer asked for: a read then takes up to this much at once.
+constexpr int kPipeBytes = 1 << 20;
+
 }  // namespace
+
+LineReader::LineReader(int descriptor, std::ostream& flushed, std::string_view ahead)
+    : fd(descriptor), output(flushed), unread(ahead) {
+  struct stat status;
+  if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) {
+    // Where the system allows less, the pipe keeps the size it has.
+    (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+  }
+}
 
 bool LineReader::liesInRoom(const char* at) const {
   return at >= room.data() && at < room.data() + room.size();
@@ -37,6 +52,9 @@ void LineReader::makeRoom() {
   std::span<char> fresh;
   try {
     fresh = lendInputRoom(kLentBytes);
+    // Filled from start to end by reads: faulted in at once, not a page at a
+    // time inside each read's copy.
+    populateForWriting(fresh.data(), fresh.size());
   } catch (const std::bad_alloc&) {
     fresh = buffer;
   }

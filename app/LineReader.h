@@ -23,8 +23,7 @@ class LineReader {
 
   // Lines come from ahead first, bytes that lie in memory for good (a mapped
   // file, storage/MappedFile.h), and then from reads of descriptor.
-  LineReader(int descriptor, std::ostream& flushed, std::string_view ahead = {})
-      : fd(descriptor), output(flushed), unread(ahead) {}
+  LineReader(int descriptor, std::ostream& flushed, std::string_view ahead = {});
 
   // The next line, without its "\n", into line: a view of ahead or of the
   // lent room where the line lies there whole, followed by "\n" (written

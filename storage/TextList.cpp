@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "storage/Pages.h"
+
 TextList::TextList(const TextList& other)
     // Settled first, so that the chunks shared read as far as each list fills them.
     : chunks((other.settleRoom(), other.chunks.begin()),
@@ -233,6 +235,10 @@ TextList::Chunk* TextList::newChunk(size_t capacity) {
     throw std::bad_alloc();
   }
   *chunk = {1, 0, capacity};
+  if (capacity == kChunkSize) {
+    // A whole chunk is filled from start to end as the list grows.
+    populateForWriting(chunk->handles(), capacity * sizeof(uint64_t));
+  }
   return chunk;
 }
 
