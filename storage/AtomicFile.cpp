@@ -10,14 +10,12 @@
 #include <cstdlib>
 
 #include "storage/FileChecks.h"
+#include "storage/LinkWalk.h"
 #include "storage/WriteAll.h"
 
 namespace {
 
 using Step = IoStatus::Step;
-
-// As many links as Linux follows in one path before it gives ELOOP.
-constexpr int kMaxLinksFollowed = 40;
 
 // Never shown: the held signal ends the process once the file is gone.
 constexpr const char* kSignalHeld = "a signal came that ends the process";
@@ -65,76 +63,9 @@ sigset_t signalsThatEndUnseen() {
   return set;
 }
 
-// What a SAVE to a path replaces: the object its links lead to, if any.
-struct ReplacedObject {
-  std::string path;
-  bool exists = false;
-  struct stat info {};
-};
-
-// Whether the kernel's protected_symlinks rule would let this process follow
-// the link at path: not when the link lies in a sticky directory that others
-// may write and belongs neither to this user nor to the directory's owner.
-// Following links by hand must not undo that protection.
-bool mayFollowLink(const std::string& path, const struct stat& link) {
-  struct stat directory {};
-  if (::stat(directoryOf(path).c_str(), &directory) != 0) {
-    return false;
-  }
-  const bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
-  return !shared || link.st_uid == ::geteuid() || link.st_uid == directory.st_uid;
-}
-
-// The text of the link at path. Some file systems report a link's size as 0,
-// so the buffer grows until the text fits.
-IoStatus readLinkText(const std::string& path, std::string& text) {
-  text.resize(256);
-  for (;;) {
-    ssize_t got = ::readlink(path.c_str(), text.data(), text.size());
-    if (got < 0) {
-      return IoStatus::systemFailure(Step::kOpen, errno);
-    }
-    if (static_cast<size_t>(got) < text.size()) {
-      text.resize(static_cast<size_t>(got));
-      return IoStatus::done();
-    }
-    text.resize(text.size() * 2);
-  }
-}
-
-// Follows path's links, as open(2) follows them, to the object a SAVE
-// replaces; a name that leads nowhere is a new file there.
-IoStatus findReplacedObject(const std::string& path, ReplacedObject& object) {
-  object.path = path;
-  for (int followed = 0;; ++followed) {
-    if (::lstat(object.path.c_str(), &object.info) != 0) {
-      if (errno != ENOENT) {
-        return IoStatus::systemFailure(Step::kOpen, errno);
-      }
-      object.exists = false;
-      return IoStatus::done();
-    }
-    if (!S_ISLNK(object.info.st_mode)) {
-      object.exists = true;
-      return IoStatus::done();
-    }
-    if (followed == kMaxLinksFollowed) {
-      return IoStatus::systemFailure(Step::kOpen, ELOOP);
-    }
-    if (!mayFollowLink(object.path, object.info)) {
-      return IoStatus::systemFailure(Step::kOpen, EACCES);
-    }
-    std::string link;
-    if (IoStatus linkRead = readLinkText(object.path, link); !linkRead.ok()) {
-      return linkRead;
-    }
-    object.path = link.starts_with('/') ? link : directoryOf(object.path) + "/" + link;
-  }
-}
-
 // Only a regular file the user may write is replaced; a new file always may
 // be tried (the directory decides).
-IoStatus checkReplaceable(const ReplacedObject& object) {
+IoStatus checkReplaceable(const WalkedPath& object) {
   if (!object.exists) {
     return IoStatus::done();
   }
@@ -224,10 +155,10 @@ IoStatus TemporaryFile::renameTo(const std::string& target) {
 }
 
 FileReplacer::FileReplacer(const std::string& path) {
-  ReplacedObject replaced;
+  WalkedPath replaced;
   status = checkUsablePath(path);
   if (status.ok()) {
-    status = findReplacedObject(path, replaced);
+    status = followLinks(path, replaced);
   }
   if (status.ok()) {
     status = checkReplaceable(replaced);

@@ -53,10 +53,10 @@ class TemporaryFile {
 //
 // A path that is a symbolic link is written through: the file it leads to is
 // replaced in its own directory and the link stays; a link that leads to no
-// file makes that file, as open(2) would. A link is not followed where the
-// kernel's protected_symlinks rule would refuse it (a link of another user in
-// a sticky directory that anyone may write). Only a regular file is replaced:
-// a directory, a device or a named pipe is refused, since a regular file in
+// file makes that file, as open(2) would. A link anywhere on the path is not
+// followed where the kernel's protected_symlinks rule would refuse it
+// (storage/LinkWalk.h). Only a regular file is replaced: a directory, a
+// device or a named pipe is refused, since a regular file in
 // its place would change what the name is. The file replaced is the one whose
 // write permission is checked and whose protection the new version takes: its
 // permission bits, and its owner and group where the process may set them. A

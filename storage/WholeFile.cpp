@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "storage/FileChecks.h"
+#include "storage/LinkWalk.h"
 #include "storage/MappedFile.h"
 
 namespace {
@@ -54,9 +55,20 @@ WholeFile loadWholeFile(const std::string& path, bool mapIt) {
   if (!file.status.ok()) {
     return file;
   }
+  // The links are followed by hand, so that the protected_symlinks rule
+  // holds on each of them.
+  WalkedPath walked;
+  file.status = followLinks(path, walked);
+  if (!file.status.ok()) {
+    return file;
+  }
+  if (!walked.exists) {
+    file.status = IoStatus::systemFailure(Step::kOpen, ENOENT);
+    return file;
+  }
   // Without O_NONBLOCK, opening a named pipe would wait for a writer; only a
   // regular file is read, and for it the flag changes nothing.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ::open(walked.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     file.status = IoStatus::systemFailure(Step::kOpen, errno);
     return file;

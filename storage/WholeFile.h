@@ -38,7 +38,8 @@ struct WholeFile {
   std::string_view text() const { return mapped() ? mapping : std::string_view(contents); }
 };
 
-// Reads the whole regular file at path, links followed, into contents.
+// Reads the whole regular file at path into contents, its links followed as
+// storage/LinkWalk.h follows them.
 // RETURNS the file; identity and text() are meaningful only when status is ok.
 // FAILS at kOpen on a path that leads to anything but a regular file (at
 // once: a named pipe is not waited on), at kRead where reading failed.

@@ -24,16 +24,23 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from hostile_test import (MAKE_M, PROMPT, QUERY, V20, as_nobody, echo,  # noqa: E402
-                          is_sanitized, run_cases, save_failed, table, why_not_as_nobody)
+                          is_sanitized, open_failed, run_cases, save_failed, table,
+                          why_not_as_nobody)
 from shell_session import STARTUP, check_end, difference  # noqa: E402
 
 SAVE_DB = MAKE_M + b"SAVE db ;\n"
 SAVED = PROMPT + QUERY + PROMPT + echo(b"SAVE") + PROMPT
 
 
-def refused(reason):
-    """The output of SAVE_DB when the SAVE fails for reason."""
-    return PROMPT + QUERY + PROMPT + echo(b"SAVE") + save_failed(b"db.txt", reason) + PROMPT
+def refused(reason, name=b"db"):
+    """The output of SAVE_DB, or of saving name, when the SAVE fails for
+    reason."""
+    return (PROMPT + QUERY + PROMPT + echo(b"SAVE") + save_failed(name + b".txt", reason)
+            + PROMPT)
+
+
+def save_as(name):
+    return MAKE_M + b"SAVE " + name + b" ;\n"
 
 
 # What a scratch directory holds, by path: each entry made before the run
@@ -49,8 +56,8 @@ class Link:
 
 
 class Dir:
-    def __init__(self, mode=None):
-        self.mode = mode
+    def __init__(self, mode=None, owner=None):
+        self.mode, self.owner = mode, owner
 
 
 class Fifo:
@@ -68,6 +75,8 @@ def make(work, entries):
         path = os.path.join(work, name)
         if isinstance(entry, Dir):
             os.mkdir(path)
+            if entry.owner:
+                os.chown(path, *ids(entry.owner))
         elif isinstance(entry, Fifo):
             os.mkfifo(path)
         elif isinstance(entry, Link):
@@ -225,6 +234,76 @@ def link_cases():
     ]
 
 
+def path_link_cases():
+    """Every link on the path, not only the last, holds to the rule a link
+    in a sticky directory that others may write follows: it is followed
+    only when it belongs to the user who follows it or to the directory's
+    owner. SAVE and OPEN alike."""
+    directory_link = {"dl": Link("sub", "nobody"), "sub": Dir()}
+    owners_directory = {"sticky": Dir(0o1777, "nobody"), "sub": Dir()}
+    return [
+        Case("save_does_not_follow_a_planted_directory_link_in_a_sticky_directory",
+             save_as(b"dl/db"), refused(b"Permission denied", b"dl/db"), directory_link,
+             directory_link, root=True, directory_mode=0o1777),
+        Case("save_follows_a_directory_link_of_the_sticky_directory_owner",
+             save_as(b"sticky/dl/db"), SAVED,
+             dict(owners_directory, **{"sticky/dl": Link("../sub", "nobody")}),
+             dict(owners_directory, **{"sticky/dl": Link("../sub", "nobody"),
+                                       "sub/db.txt": File(MAKE_M)}), root=True),
+        Case("save_follows_a_link_of_the_sticky_directory_owner", save_as(b"sticky/db"), SAVED,
+             dict(owners_directory, **{"sticky/db.txt": Link("../sub/db.txt", "nobody")}),
+             dict(owners_directory, **{"sticky/db.txt": Link("../sub/db.txt", "nobody"),
+                                       "sub/db.txt": File(MAKE_M)}), root=True),
+        Case("open_does_not_follow_a_planted_link_in_a_sticky_directory", b"OPEN db ;\n",
+             PROMPT + echo(b"OPEN") + open_failed(b"db.txt", b"Permission denied") + PROMPT,
+             {"db.txt": Link("victim.txt", "nobody"), "victim.txt": File(b"SHOW Food ;\n")},
+             {"db.txt": Link("victim.txt", "nobody"), "victim.txt": File(b"SHOW Food ;\n")},
+             root=True, directory_mode=0o1777),
+        Case("open_does_not_follow_a_planted_directory_link_in_a_sticky_directory",
+             b"OPEN dl/db ;\n",
+             PROMPT + echo(b"OPEN") + open_failed(b"dl/db.txt", b"Permission denied") + PROMPT,
+             dict(directory_link, **{"sub/db.txt": File(b"SHOW Food ;\n")}),
+             dict(directory_link, **{"sub/db.txt": File(b"SHOW Food ;\n")}),
+             root=True, directory_mode=0o1777),
+        # As nobody in root's sticky directory: another user's directory
+        # link is refused, its own is followed.
+        Case("save_as_nobody_does_not_follow_a_directory_link_of_another_user",
+             save_as(b"dl/db"), refused(b"Permission denied", b"dl/db"),
+             {"dl": Link("sub", "daemon"), "sub": Dir(0o777)},
+             {"dl": Link("sub", "daemon"), "sub": Dir(0o777)}, nobody=True,
+             directory_mode=0o1777),
+        Case("save_as_nobody_follows_its_own_directory_link", save_as(b"dl/db"), SAVED,
+             {"dl": Link("sub", "nobody"), "sub": Dir(0o777)},
+             {"dl": Link("sub", "nobody"), "sub": Dir(0o777),
+              "sub/db.txt": File(MAKE_M, owner="nobody")}, nobody=True, directory_mode=0o1777),
+    ]
+
+
+def long_link(length):
+    """A relative path of length bytes to a file two or more directories
+    down: the directories it needs, and the path."""
+    depth = max(0, (length - 50) // 101)
+    directories = ["/".join(("d%d" % i).ljust(100, "d") for i in range(1, n + 1))
+                   for n in range(1, depth + 1)]
+    name = "f".ljust(length - 101 * depth, "f")
+    path = "/".join(directories[-1:] + [name])
+    assert len(path) == length
+    return directories, path
+
+
+def link_length_cases():
+    """A link's text is read whole: however long, SAVE through it writes the
+    file it names, never one at the text cut short."""
+    cases = []
+    for length in (255, 256, 257, 511, 512, 513):
+        directories, path = long_link(length)
+        before = {name: Dir() for name in directories}
+        before["db.txt"] = Link(path)
+        cases.append(Case(f"save_through_a_link_of_{length}_bytes", SAVE_DB, SAVED, before,
+                          dict(before, **{path: File(MAKE_M)})))
+    return cases
+
+
 def value_table(value):
     return table(b"big", [(b"v", V20, [value])])
 
@@ -355,7 +434,8 @@ def cases():
               why_no_shim),
         Probe("output_to_a_non_blocking_pipe_read_slowly", check_non_blocking_output),
     ]
-    return {case.name: case for case in probes + link_cases()}
+    every = probes + link_cases() + path_link_cases() + link_length_cases()
+    return {case.name: case for case in every}
 
 
 if __name__ == "__main__":
