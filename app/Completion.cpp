@@ -1,19 +1,16 @@
 #include "app/Completion.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
 
 #include "app/TextWidth.h"
 #include "storage/Blanks.h"
+#include "storage/DatabaseFile.h"
 #include "storage/Keywords.h"
 
 namespace {
 
-constexpr std::string_view kDatabaseFileEnd = ".txt";
 constexpr size_t kColumnGap = 2;
 
 std::vector<std::string_view> tokensOf(std::string_view text) {
@@ -99,20 +96,6 @@ std::optional<CompletionSources> inExpression(const std::vector<std::string_view
   return std::nullopt;
 }
 
-bool isRegularFile(const char* directory, const dirent& entry) {
-  if (entry.d_type == DT_REG) {
-    return true;
-  }
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
-    return false;
-  }
-  std::string path(directory);
-  path += '/';
-  path += entry.d_name;
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
 }  // namespace
 
 CompletionSources completionSources(std::string_view before) {
@@ -127,30 +110,6 @@ CompletionSources completionSources(std::string_view before) {
     return *sources;
   }
   return {.keywords = listOf(kStatementWords), .tables = true};
-}
-
-bool isTokenSpellable(std::string_view name) {
-  return !name.empty() && std::none_of(name.begin(), name.end(), isTokenSeparator);
-}
-
-std::vector<std::string> databaseFileNames(const char* directory) {
-  std::vector<std::string> names;
-  DIR* listing = ::opendir(directory);
-  if (listing == nullptr) {
-    return names;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name(entry->d_name);
-    if (name.size() <= kDatabaseFileEnd.size() || !name.ends_with(kDatabaseFileEnd)) {
-      continue;
-    }
-    const std::string_view stem = name.substr(0, name.size() - kDatabaseFileEnd.size());
-    if (isTokenSpellable(stem) && isRegularFile(directory, *entry)) {
-      names.emplace_back(stem);
-    }
-  }
-  ::closedir(listing);
-  return names;
 }
 
 std::vector<std::string> completionWords(std::string_view before, const DBEngine& engine) {

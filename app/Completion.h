@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "storage/DBEngine.h"
+#include "storage/DatabaseFile.h"
 
 // What Tab completes at the terminal, by the place in the statement, and how
 // a list of candidates is laid out on the screen.
@@ -27,15 +28,6 @@ struct CompletionSources {
 // that comes next (TABLE, INTO, FROM); elsewhere the words inside statements
 // and the table names.
 CompletionSources completionSources(std::string_view before);
-
-// Whether one token can spell name: not empty and without a blank or another
-// character that separates tokens. A table whose name holds a blank cannot
-// be named in a statement, so it is not offered.
-bool isTokenSpellable(std::string_view name);
-
-// The names, without ".txt", of the regular files of `directory` whose name
-// ends in ".txt" and that a token can name, in no particular order.
-std::vector<std::string> databaseFileNames(const char* directory);
 
 // The candidates for the word after `before`: completionSources gathered
 // from the engine's catalog and the working directory.

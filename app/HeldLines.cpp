@@ -32,6 +32,9 @@ constexpr const char* kUnsaidMistake = "this line is a statement the shell canno
 struct Asking {
   TerminalLines* terminal = nullptr;
   DBEngine* engine = nullptr;
+  // What the notice of the line being run said is wrong: a hint that says
+  // it again is not written.
+  std::string noticed;
 };
 Asking asking;
 
@@ -42,11 +45,14 @@ std::string placeText(size_t line, const std::string& file) {
 // A hint on a row of its own, below a message that may not have ended its
 // line. Inside a replay it names the line it came from.
 void writeHint(std::string_view hint) {
+  const ReplayStack& replays = asking.engine->runState().replays;
+  if ((hint.empty() && replays.empty()) || (!hint.empty() && hint == asking.noticed)) {
+    return;  // nothing to say, or nothing the notice above did not say
+  }
   std::cout.flush();
   startFreshRow(STDOUT_FILENO);
   std::string text = kDim;
   text += hint;
-  const ReplayStack& replays = asking.engine->runState().replays;
   if (!replays.empty()) {
     text += hint.empty() ? "from " : " (from ";
     text += placeText(replays.entries().back().line, replays.entries().back().name);
@@ -61,31 +67,42 @@ std::string reasonOf(const Verdict& verdict) {
   return verdict.reason.empty() ? kUnsaidMistake : verdict.reason;
 }
 
+// Asks at the terminal, after the hints of the output so far.
+TerminalLines::Answer ask(const std::string& notice) {
+  writeDueHints();
+  return asking.terminal->ask(notice);
+}
+
 ReplayStep pauseBeforeMistake(const Verdict& verdict) {
   const ReplayPlace& place = verdict.where.back();
   const std::string notice =
       placeText(place.line, place.file) + ": " + reasonOf(verdict) + kReplayedLineCost;
-  return asking.terminal->ask(notice) == TerminalLines::Answer::kYes ? ReplayStep::kRun
-                                                                     : ReplayStep::kStop;
+  if (ask(notice) != TerminalLines::Answer::kYes) {
+    return ReplayStep::kStop;
+  }
+  asking.noticed = verdict.reason;
+  return ReplayStep::kRun;
 }
 
 bool replaceAfterAsking(const std::string& notice) {
-  return asking.terminal->ask(notice) == TerminalLines::Answer::kYes;
+  return ask(notice) == TerminalLines::Answer::kYes;
 }
 
 }  // namespace
 
 void holdMistakesAt(TerminalLines& terminal, DBEngine& engine) {
-  asking = {&terminal, &engine};
+  asking = {&terminal, &engine, {}};
   askBeforeReplacing = replaceAfterAsking;
   hintWriter = writeHint;
 }
 
 bool mayRun(std::string_view line, DBEngine& engine, TerminalLines& terminal) {
+  asking.noticed.clear();
   Verdict verdict = foresee(line, engine);
   if (verdict.outcome == Verdict::Outcome::kEndsRun && verdict.where.empty()) {
     switch (terminal.ask(reasonOf(verdict) + kTypedLineCost)) {
       case TerminalLines::Answer::kYes:
+        asking.noticed = verdict.reason;
         return true;
       case TerminalLines::Answer::kNo:
         terminal.putBack();

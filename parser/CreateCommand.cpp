@@ -7,7 +7,9 @@
 #include "parser/HandlerSupport.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
+#include "parser/StatementHints.h"
 #include "parser/TokenCursor.h"
+#include "storage/Hints.h"
 #include "storage/Keywords.h"
 
 namespace {
@@ -124,6 +126,15 @@ bool readKeyList(TokenCursor& cursor, std::vector<PAttribute>& definitions) {
   });
 }
 
+// What CREATE TABLE left unread from the cursor on, where its key list
+// would stand.
+std::string unreadCreateHint(const TokenCursor& cursor) {
+  if (cursor.is(kPrimaryWord) || cursor.is(kKeyWord)) {
+    return "the key list was not read: it is written PRIMARY KEY ( names ), with the blanks";
+  }
+  return "CREATE TABLE ends at the \")\" before " + restBeforeEnd(cursor) + ", which was not read";
+}
+
 }  // namespace
 
 TokenList createCMD(TokenList tokens, DBEngine& engine) {
@@ -145,12 +156,19 @@ TokenList createCMD(TokenList tokens, DBEngine& engine) {
     return cursor.rest();
   }
 
+  const size_t keysAt = cursor.offset();
   if (cursor.is(kPrimaryWord) && cursor.peek(1) == kKeyWord) {
     cursor.skip();
     cursor.skip();
     if (cursor.take("(") && !readKeyList(cursor, definitions)) {
       return cursor.rest();
     }
+  }
+  if (hintsOn() && !cursor.atStatementEnd()) {
+    if (cursor.offset() == keysAt + 2) {
+      cursor.seek(keysAt);  // PRIMARY KEY without its "("
+    }
+    giveHint([&] { return unreadCreateHint(cursor); });
   }
 
   std::vector<Attribute> columns;
@@ -159,6 +177,7 @@ TokenList createCMD(TokenList tokens, DBEngine& engine) {
     columns.emplace_back(definition.getPAttribute(), definition.getPAttributeType(),
                          definition.getPAttributeKey(), definition.getPAttributeSize());
   }
+  hintTakenName(table.getName(), engine);
   engine.createTable(table.getName(), std::move(columns));
   return cursor.rest();
 }

@@ -4,8 +4,10 @@
 #include <iostream>
 
 #include "parser/DryRun.h"
+#include "storage/Hints.h"
 
 void exitProcess(int status) {
+  writeDueHints();  // the hints of the statement that ends the run, after its output
   if (inDryRun()) {
     endDryRun(status);  // a copy only reports how the run would end
   }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <optional>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "parser/ParseRecords.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
+#include "parser/StatementHints.h"
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/Keywords.h"
@@ -55,6 +58,20 @@ struct PendingOperator {
   Operator op;
 };
 
+// Why a word after "(" names no table, when the word says more than that.
+std::string leftOperandHint(std::string_view name, const DBEngine& engine) {
+  if (name == "(") {
+    return "a parenthesised left operand is not read: parentheses nest on the right, as in "
+           "A + ( B - C )";
+  }
+  if (name == kProjectKeyword || name == kSelectKeyword || name == kRenameKeyword) {
+    return std::string(name) +
+           " cannot stand after \"(\": a projection is a whole expression, "
+           "so store it first (p <- project ( a ) t ;) and use p";
+  }
+  return noTableHint(name, engine.tableNames());
+}
+
 // The left operand at the cursor: a table name, or "(" and a table name.
 // Consumes what it reads. A name after "(" that no table bears is reported
 // and yields nullptr.
@@ -69,37 +86,71 @@ const Relation* readLeftOperand(TokenCursor& cursor, const DBEngine& engine) {
   const Relation* table = engine.findTable(std::string(cursor.peek()));
   if (table == nullptr) {
     std::cout << kNoSuchRelation;
-    hintNoTable(cursor.peek(), engine);
+    giveHint([&] { return leftOperandHint(cursor.peek(), engine); });
   }
   cursor.skip();
   return table;
 }
+
+// Why the token after a left operand, which is no operator, makes the
+// result empty.
+std::string noOperatorHint(std::string_view left, std::string_view token) {
+  if (token.empty() || token == ";") {
+    return std::string(left) +
+           " alone is no expression, so the result is an empty table: an expression joins two "
+           "tables with +, - or *, or is project ( columns ) " +
+           std::string(left);
+  }
+  return std::string(token) + " is no operator, so the result is an empty table: after " +
+         std::string(left) + " comes +, - or *";
+}
+
+// Why the right operand at the cursor, neither a table nor "(", makes the
+// result empty.
+std::string rightOperandHint(std::string_view token, const DBEngine& engine) {
+  if (token == kProjectKeyword || token == kSelectKeyword || token == kRenameKeyword) {
+    return std::string(token) +
+           " cannot be an operand, so the result is an empty table: a "
+           "projection is a whole expression; store it first (p <- project "
+           "( a ) t ;) and use p";
+  }
+  return noTableHint(token, engine.tableNames());
+}
+
+// How far an evaluation read: the end of the last token it used, when the
+// result came from an operator or a projection; 0 when it is the empty result.
+struct Reading {
+  size_t end = 0;
+};
 
 // One operator per level, with a parenthesised expression allowed as the
 // right operand: 'L op S', or 'L op ( ... )', where L is a table name or
 // "(" and a table name. The levels are walked inward first, each left operand
 // fetched on the way in, and the operators applied on the way out, innermost
 // first, so messages come in the order of a recursive evaluation.
-Relation evaluateBinary(TokenCursor& cursor, const DBEngine& engine) {
+Relation evaluateBinary(TokenCursor& cursor, const DBEngine& engine, Reading& reading) {
   std::vector<PendingOperator> pending;
   size_t outerRemaining = 0;
   Relation result = emptyResult();
   for (;;) {
+    const std::string_view leftName = cursor.is("(") ? cursor.peek(1) : cursor.peek();
     const Relation* left = readLeftOperand(cursor, engine);
     if (left == nullptr) {
       break;
     }
     std::optional<Operator> op = operatorOf(cursor.peek());
     if (!op) {
+      giveHint([&] { return noOperatorHint(leftName, cursor.peek()); });
       break;
     }
     cursor.skip();
     if (const Relation* right = engine.findTable(std::string(cursor.peek()))) {
       result = apply(*op, *left, *right, engine);
+      reading.end = cursor.offset() + 1;
       break;
     }
     if (!cursor.is("(")) {
-      hintNoTable(cursor.peek(), engine);  // the result is an empty TEMP
+      giveHint([&] { return rightOperandHint(cursor.peek(), engine); });
       break;
     }
     if (pending.empty()) {
@@ -119,15 +170,55 @@ Relation evaluateBinary(TokenCursor& cursor, const DBEngine& engine) {
   return result;
 }
 
+// The names that table has no column of, joined by ", ".
+std::string missingColumns(const std::vector<std::string>& names, const Relation& table) {
+  std::vector<std::string> missing;
+  for (const std::string& name : names) {
+    const std::vector<Attribute>& columns = table.columns();
+    if (std::none_of(columns.begin(), columns.end(),
+                     [&name](const Attribute& column) { return column.nameText() == name; })) {
+      missing.push_back(name);
+    }
+  }
+  return listOfNames(missing);
+}
+
+// A projection leaves out the names table has no column of, in silence.
+void hintMissingColumns(const std::vector<std::string>& names, const Relation& table) {
+  if (!hintsOn()) {
+    return;
+  }
+  const std::string missing = missingColumns(names, table);
+  if (missing.empty()) {
+    return;
+  }
+  std::vector<std::string> columns;
+  for (const Attribute& column : table.columns()) {
+    columns.push_back(column.nameText());
+  }
+  giveHint([&] {
+    return table.nameText() + " has no column " + missing + ", so the projection leaves it out; " +
+           (columns.empty() ? std::string("it has no columns")
+                            : "its columns are " + listOfNames(columns));
+  });
+}
+
+std::string projectionOpenHint(std::string_view found) {
+  if (found.size() > 1 && found.front() == '(') {
+    return "\"(\" must stand apart from the column names, as in project ( " +
+           std::string(
+               found.substr(1, found.ends_with(')') ? found.size() - 2 : std::string_view::npos)) +
+           " )";
+  }
+  return "project needs \"(\" and the column names after it, and found " + describeToken(found);
+}
+
 // 'project ( names ) R' or 'project ( names ) ( ... )'.
-Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine) {
+Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine, Reading& reading) {
   cursor.skip();
   if (!cursor.take("(")) {
     std::cout << kProjectionSyntax;
-    giveHint([&cursor] {
-      return "project needs \"(\" and the column names after it, and found " +
-             describeToken(cursor.peek());
-    });
+    giveHint([&cursor] { return projectionOpenHint(cursor.peek()); });
     exitProcess(1);
   }
   std::vector<std::string> names;
@@ -142,30 +233,88 @@ Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine) {
   cursor.skip();
   if (const Relation* table = engine.findTable(std::string(cursor.peek()))) {
     cursor.skip();
+    reading.end = cursor.offset();
+    hintMissingColumns(names, *table);
     return engine.projection(std::move(names), *table);
   }
   if (cursor.is("(")) {
-    return engine.projection(std::move(names), evaluateBinary(cursor, engine));
+    const Relation operand = evaluateBinary(cursor, engine, reading);
+    if (reading.end != 0) {
+      hintMissingColumns(names, operand);
+    }
+    return engine.projection(std::move(names), operand);
   }
   hintNoTable(cursor.peek(), engine);
   return emptyResult();
 }
 
+// Hints the tokens between `end`, where the evaluation stopped reading, and
+// the final ";", but for the ")" that close what it opened.
+void hintUnreadRest(TokenCursor& cursor, size_t start, size_t end) {
+  const size_t at = cursor.offset();
+  cursor.seek(start);
+  std::vector<std::string_view> read;
+  size_t open = 0;
+  for (size_t i = 0; i < end - start; ++i) {
+    read.push_back(cursor.peek(i));
+    open += read.back() == "(";
+    open -= open > 0 && read.back() == ")";
+  }
+  cursor.seek(end);
+  while (open > 0 && cursor.is(")")) {
+    cursor.skip();
+    --open;
+  }
+  std::vector<std::string_view> unread;
+  while (!cursor.atStatementEnd()) {
+    unread.push_back(cursor.next());
+  }
+  cursor.seek(at);
+  if (!unread.empty()) {
+    giveHint([&] { return unreadRestHint(read, unread); });
+  }
+}
+
+// The empty result of an expression whose first word is neither a table
+// nor "(": why, in the words typed.
+std::string emptyResultHint(std::string_view first, const DBEngine& engine) {
+  if (first == kSelectKeyword || first == kRenameKeyword) {
+    return std::string(first) +
+           " is not evaluated, so the result is an empty table: only project "
+           "( columns ) table, +, - and * are";
+  }
+  std::string lower(first);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower != first &&
+      (lower == kProjectKeyword || lower == kSelectKeyword || lower == kRenameKeyword)) {
+    return std::string(first) +
+           " is no table, so the result is an empty table: the operator is "
+           "written " +
+           lower + ", in lower case";
+  }
+  return noTableHint(first, engine.tableNames());
+}
+
 }  // namespace
 
 Relation evaluate(TokenCursor& cursor, const DBEngine& engine) {
+  const size_t start = cursor.offset();
   const std::string first(cursor.peek());
-  if (first == kSelectKeyword || first == kRenameKeyword) {
-    return emptyResult();
-  }
+  Reading reading;
+  Relation result = emptyResult();
   if (first == kProjectKeyword) {
-    return evaluateProjection(cursor, engine);
+    result = evaluateProjection(cursor, engine, reading);
+  } else if (first != kSelectKeyword && first != kRenameKeyword &&
+             (engine.isRelation(first) || first == "(")) {
+    result = evaluateBinary(cursor, engine, reading);
+  } else {
+    giveHint([&] { return emptyResultHint(first, engine); });
   }
-  if (engine.isRelation(first) || first == "(") {
-    return evaluateBinary(cursor, engine);
+  if (hintsOn() && reading.end != 0) {
+    hintUnreadRest(cursor, start, reading.end);
   }
-  hintNoTable(first, engine);
-  return emptyResult();
+  return result;
 }
 
 ExpressionResult expression(TokenList tokens, const DBEngine& engine) {
@@ -182,6 +331,7 @@ TokenList query(TokenList tokens, DBEngine& engine) {
     return cursor.rest();  // a stopped evaluation is incomplete: store nothing
   }
   table.setTableName(target.getName());
+  hintTakenName(target.getName(), engine);
   engine.createTable(std::move(table));
   return cursor.rest();
 }

@@ -1,5 +1,6 @@
 // SHOW, SAVE, OPEN and CLOSE.
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -10,9 +11,11 @@
 
 #include "parser/DryRun.h"
 #include "parser/Evaluate.h"
+#include "parser/HandlerSupport.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "parser/Questions.h"
+#include "parser/StatementHints.h"
 #include "parser/TokenCursor.h"
 #include "storage/DatabaseFile.h"
 #include "storage/Hints.h"
@@ -31,11 +34,16 @@ TokenList withoutFirst(TokenList tokens) {
 }
 
 // Writes the one line that says why SAVE or OPEN (by its opening words)
-// failed on path, the reason streamed in its pieces, and the hint of where
-// the statement came from.
+// failed on path, the reason streamed in its pieces.
+template <typename... Pieces>
+void writeFailure(const char* opening, std::string_view path, const Pieces&... reason) {
+  ((std::cout << opening << path << ": ") << ... << reason) << ".\n";
+}
+
+// writeFailure, and the hint of where the statement came from.
 template <typename... Pieces>
 void reportFailure(const char* opening, std::string_view path, const Pieces&... reason) {
-  ((std::cout << opening << path << ": ") << ... << reason) << ".\n";
+  writeFailure(opening, path, reason...);
   giveHintOfPlace();
 }
 
@@ -45,7 +53,9 @@ void reportStoppedReplay(std::string_view path, std::string_view text, size_t st
                          size_t replayed) {
   size_t left = static_cast<size_t>(std::count(text.begin() + stoppedAt, text.end(), '\n'));
   left += stoppedAt < text.size() && text.back() != '\n';
-  reportFailure(kOpenFailed, path, kReplayStopped, replayed, " of ", replayed + left, " lines");
+  // The line names the file and how far it came: a hint of the place would
+  // say it again.
+  writeFailure(kOpenFailed, path, kReplayStopped, replayed, " of ", replayed + left, " lines");
 }
 
 // Calls parse for each line of text, as read line by line: a last line
@@ -115,11 +125,53 @@ bool mayReplace(const std::string& path, DBEngine& engine) {
                             (lines == 1 ? " line" : " lines") + kReplaceQuestion);
 }
 
+// The name SAVE or OPEN was given, when it is one a user would not mean: one
+// that ends in ".txt" already, or none.
+// `done` says what the statement did with the file, `does` what it does.
+void hintFileName(std::string_view name, const char* statement, const char* done,
+                  const char* does) {
+  if (name == ";") {
+    giveHint([&] {
+      return std::string(statement) + " ; names no file, so it " + done +
+             " ;.txt: the name stands before \";\", as in " + statement + " pets ;";
+    });
+  } else if (name.size() > kDatabaseFileEnd.size() && name.ends_with(kDatabaseFileEnd)) {
+    giveHint([&] {
+      const std::string_view stem = name.substr(0, name.size() - kDatabaseFileEnd.size());
+      return std::string(statement) + " adds .txt to the name, so it " + done + " " +
+             std::string(name) + ".txt; " + statement + " " + std::string(stem) + " ; " + does +
+             " " + std::string(name);
+    });
+  }
+}
+
+// After OPEN found no file: the database files there are.
+void hintMissingFile() {
+  giveHint([&] {
+    std::vector<std::string> files = databaseFileNames(".");
+    std::sort(files.begin(), files.end());
+    if (files.empty()) {
+      return std::string("there is no database file (a name ending in .txt) in this directory");
+    }
+    return "the database files here are " + listOfNames(files) +
+           " (OPEN takes the name without .txt)";
+  });
+}
+
 }  // namespace
 
 TokenList showCMD(TokenList tokens, DBEngine& engine) {
   if (const Relation* table = engine.findTable(std::string(tokens.front()))) {
     table->display();
+    if (tokens.size() > 2) {
+      giveHint([&] {
+        const std::string name(tokens.front());
+        TokenCursor cursor(tokens);
+        return "SHOW " + name + " shows the table " + name +
+               " alone and reads no further; to see an expression, store it first, as in x <- " +
+               restBeforeEnd(cursor) + " ; and SHOW x ;";
+      });
+    }
     return withoutFirst(std::move(tokens));
   }
   TokenCursor cursor(tokens);
@@ -147,8 +199,11 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
     // Said aloud: after a silent failure the user would end the run believing
     // the tables safe in the file.
     reportFailure(kSaveFailed, path, saved.reason());
-  } else if (std::optional<FileIdentity> written = identifyFile(path)) {
-    rememberFile(std::move(*written), engine);
+  } else {
+    hintFileName(tokens.front(), "SAVE", "wrote", "writes");
+    if (std::optional<FileIdentity> written = identifyFile(path)) {
+      rememberFile(std::move(*written), engine);
+    }
   }
   return withoutFirst(std::move(tokens));
 }
@@ -163,6 +218,10 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   // a SAVE after it would replace the file that could not be read.
   if (!file.status.ok()) {
     reportFailure(kOpenFailed, path, file.status.reason());
+    hintFileName(tokens.front(), "OPEN", "looked for", "reads");
+    if (file.status.systemError() == ENOENT) {
+      hintMissingFile();
+    }
     return tokens;
   }
   ReplayStack& replays = engine.runState().replays;
@@ -176,14 +235,23 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
     return tokens;
   }
   rememberFile(file.identity, engine);
+  hintFileName(tokens.front(), "OPEN", "read", "reads");
   const ReplayStack::Scope replay = replays.enter(ReplayedFile{std::move(file.identity), path});
   replayLines(path, file.text(), engine);
+  if (hintsOn()) {
+    hintsAfterReplay(replays.innermost());
+  }
   return tokens;
 }
 
 TokenList closeCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 3) {
     reportExtraWords(tokens, 2);
+  }
+  if (hintsOn() && engine.findTable(tokens.front()) == nullptr) {
+    giveHint([&] {
+      return "CLOSE removed nothing: " + noTableHint(tokens.front(), engine.tableNames());
+    });
   }
   engine.deleteRelation(std::string(tokens.front()));
   return withoutFirst(std::move(tokens));

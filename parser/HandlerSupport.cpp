@@ -21,6 +21,17 @@ void hintExpected(std::string_view expected, const TokenCursor& cursor) {
   });
 }
 
+std::string restBeforeEnd(const TokenCursor& cursor) {
+  constexpr size_t kQuoted = 12;
+  std::string text;
+  size_t i = 0;
+  for (; cursor.remaining() > i + 1 && i < kQuoted; ++i) {
+    text += i == 0 ? "" : " ";
+    text += cursor.peek(i);
+  }
+  return cursor.remaining() > i + 1 ? text + " ..." : text;
+}
+
 void hintNoTable(std::string_view name, const DBEngine& engine) {
   giveHint([&] { return noTableHint(name, engine.tableNames()); });
 }

@@ -19,6 +19,10 @@ std::string describeToken(std::string_view token);
 // after the keyword, with word 2).
 void hintExpected(std::string_view expected, const TokenCursor& cursor);
 
+// The tokens from the cursor to the final ";", without it, joined by blanks
+// as a hint quotes them (a long run is cut short).
+std::string restBeforeEnd(const TokenCursor& cursor);
+
 // Hints, after a lookup of name that found no table, the tables there are.
 void hintNoTable(std::string_view name, const DBEngine& engine);
 

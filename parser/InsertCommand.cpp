@@ -11,6 +11,7 @@
 #include "parser/HandlerSupport.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
+#include "parser/StatementHints.h"
 #include "parser/TokenCursor.h"
 #include "parser/Tokenizer.h"
 #include "storage/Hints.h"
@@ -131,6 +132,14 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
   }
   engine.insertKeptValues(tables, values);
   cursor.skip();
+  if (hintsOn()) {
+    hintValuesNotHeld(table, values, engine);
+    if (!cursor.atStatementEnd()) {
+      giveHint([&] {
+        return "the row ends at its \")\", so " + restBeforeEnd(cursor) + " was not read";
+      });
+    }
+  }
   return cursor.rest();
 }
 
@@ -234,6 +243,7 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
   if (tables.first() == nullptr) {
     std::cout << kNoSuchRelation;
     hintNoTable(*name, engine);
+    markStatementRejected();
   }
   if (!cursor.is(kValuesWord) || cursor.peek(1) != kFromWord) {
     return stopWith(kSyntaxError2, cursor, "VALUES FROM after the table name");
@@ -251,6 +261,13 @@ TokenList insertCMD(TokenList tokens, DBEngine& engine) {
     if (interruptRequested()) {
       return cursor.rest();  // a stopped evaluation is incomplete: store nothing
     }
+    giveHint([&] {
+      return "the rows went into a new table named " + result.nameText() + ", not into " +
+             std::string(*name) +
+             ", which is as it was: INSERT ... FROM RELATION adds the result "
+             "as a table of its own";
+    });
+    hintTakenName(result.nameText(), engine);
     engine.createTable(std::move(result));
     return cursor.rest();
   }

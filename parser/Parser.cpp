@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <iostream>
 #include <new>
 #include <string>
@@ -11,6 +10,8 @@
 
 #include "parser/Exit.h"
 #include "parser/ParserMessages.h"
+#include "parser/StatementHints.h"
+#include "storage/DatabaseFile.h"
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/Keywords.h"
@@ -88,23 +89,6 @@ constexpr std::array<EchoLine, kCommands.size()> kEchoLines = [] {
 constexpr size_t kInsertCommand = 0;
 static_assert(kCommands[kInsertCommand].keyword == kInsertKeyword);
 
-// Why a statement's first word is neither a keyword nor a query's target.
-std::string notACommandHint(std::string_view first) {
-  std::string upper(first);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  for (const Command& command : kCommands) {
-    if (upper == command.keyword) {
-      return std::string(first) +
-             " is not a command (commands are upper case: " + std::string(command.keyword) + ")";
-    }
-  }
-  if (first.find("<-") != std::string_view::npos) {
-    return std::string(first) + " is not a command or query (\"<-\" must stand apart)";
-  }
-  return std::string(first) + " is not a command or query (a query's second word is \"<-\")";
-}
-
 // Runs line as par_line would when it is a row that goes in: the one
 // statement a load repeats millions of times, read without a token list.
 bool runAsRow(std::string_view line, DBEngine& engine) {
@@ -116,8 +100,26 @@ bool runAsRow(std::string_view line, DBEngine& engine) {
   writeText(std::cout, kEchoLines[kInsertCommand].view());
   if (!interruptRequested()) {
     engine.insertKeptValues(tables, values);
+    if (hintsOn()) {
+      hintValuesNotHeld(*tables.first(), values, engine);
+    }
   }
   return true;
+}
+
+// The hints of a line whose statement is over, written after its output. A
+// typed line that did nothing is in the log all the same, and a SAVE writes
+// it unless it is one the file leaves out.
+void writeLineHints(std::string_view line, size_t hintsBefore, DBEngine& engine) {
+  if (std::exchange(statementRejected, false) && engine.runState().replays.empty() &&
+      !isLeftOutOfDatabaseFile(line)) {
+    giveHint([] {
+      return std::string(
+          "the line is logged all the same: SAVE will write it, and OPEN will "
+          "run it again");
+    });
+  }
+  writeDueHints(hintsBefore);
 }
 
 }  // namespace
@@ -131,23 +133,26 @@ bool parse(std::string_view line, DBEngine& engine, LineLife life) {
     return false;  // the log must hold every line that ran
   }
   RunState& run = engine.runState();
+  const size_t hintsBefore = hintsOn() ? dueHints().size() : 0;
   // A line that OPEN replays runs inside this one's statement, which has
   // this line back when the replay is over.
   const KeptText outerLine = std::exchange(run.line, logged);
   // The list of the line before serves this one; a line that OPEN replays
   // while this one runs finds it lent out and makes its own.
   try {
-    if (runAsRow(logged.view(), engine)) {
-      run.line = outerLine;
-      return true;
+    if (!runAsRow(logged.view(), engine)) {
+      TokenList spare(run.tokens.takeFilled());
+      run.tokens.giveBack(
+          par_line(tokenize(logged.view(), std::move(spare)), engine).takeStorage());
     }
-    TokenList spare(run.tokens.takeFilled());
-    run.tokens.giveBack(par_line(tokenize(logged.view(), std::move(spare)), engine).takeStorage());
   } catch (const std::bad_alloc&) {
     // A statement that asks for more memory than there is (a huge cross
     // product, say) fails alone; tables it was building are dropped.
     std::cout << kOutOfMemory;
     giveHintOfPlace();
+  }
+  if (hintsOn()) {
+    writeLineHints(logged.view(), hintsBefore, engine);
   }
   run.line = outerLine;
   return true;
@@ -157,16 +162,14 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
   if (tokens.empty()) {
     return tokens;  // a blank line: logged, otherwise passed over
   }
+  RunState& run = engine.runState();
+  const bool lastUnended = std::exchange(run.lastLineUnended, false);
   if (tokens.back() != ";") {
     std::cout << kMissingSemicolon;
-    if (tokens.back().ends_with(';')) {
-      giveHint([&tokens] {
-        const std::string_view last = tokens.back();
-        return "\";\" must stand apart, as in " + std::string(last.substr(0, last.size() - 1)) +
-               " ;";
-      });
-    } else {
-      giveHintOfPlace();
+    if (hintsOn()) {
+      giveHint([&tokens] { return missingSemicolonHint(tokens); });
+      markStatementRejected();
+      run.lastLineUnended = run.replays.empty();
     }
     return tokens;
   }
@@ -182,7 +185,7 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
     return query(std::move(tokens), engine);
   }
   std::cout << kNotACommand;
-  giveHint([&tokens] { return notACommandHint(tokens.front()); });
+  giveHint([&] { return notACommandHint(tokens.front(), lastUnended); });
   exitProcess(1);
 }
 

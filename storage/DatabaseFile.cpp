@@ -1,5 +1,9 @@
 #include "storage/DatabaseFile.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <span>
 
 #include "storage/AtomicFile.h"
@@ -9,6 +13,20 @@
 #include "storage/Keywords.h"
 
 namespace {
+
+bool isRegularFile(const char* directory, const dirent& entry) {
+  if (entry.d_type == DT_REG) {
+    return true;
+  }
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+    return false;
+  }
+  std::string path(directory);
+  path += '/';
+  path += entry.d_name;
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
 
 constexpr const char* kSaveStopped = "stopped before the file was written in full";
 
@@ -85,7 +103,7 @@ bool writeLog(const CommandLog& log, size_t leftAtEnd, EntriesWritten which, Fil
 
 std::string databaseFilePath(std::string_view name) {
   std::string path(name);
-  path += ".txt";
+  path += kDatabaseFileEnd;
   return path;
 }
 
@@ -118,4 +136,28 @@ IoStatus DBEngine::save() const {
     return IoStatus::refused(IoStatus::Step::kWrite, kSaveStopped);
   }
   return file.commit();
+}
+
+bool isTokenSpellable(std::string_view name) {
+  return !name.empty() && std::none_of(name.begin(), name.end(), isTokenSeparator);
+}
+
+std::vector<std::string> databaseFileNames(const char* directory) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(directory);
+  if (listing == nullptr) {
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() <= kDatabaseFileEnd.size() || !name.ends_with(kDatabaseFileEnd)) {
+      continue;
+    }
+    const std::string_view stem = name.substr(0, name.size() - kDatabaseFileEnd.size());
+    if (isTokenSpellable(stem) && isRegularFile(directory, *entry)) {
+      names.emplace_back(stem);
+    }
+  }
+  ::closedir(listing);
+  return names;
 }

@@ -1,25 +1,15 @@
 #include "storage/Hints.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
 // About twenty rows of eighty columns.
 constexpr size_t kScreenfulBytes = 1600;
-
-// The names joined by ", ", cut where they would pass a screenful, with how
-// many were left out.
-std::string listOfNames(const std::vector<std::string>& names) {
-  std::string list;
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (list.size() + names[i].size() > kScreenfulBytes) {
-      return list + " and " + std::to_string(names.size() - i) + " more";
-    }
-    list += i == 0 ? "" : ", ";
-    list += names[i];
-  }
-  return list;
-}
 
 std::vector<std::string> columnNames(const Relation& table) {
   std::vector<std::string> names;
@@ -47,6 +37,40 @@ std::vector<std::string> eachOnce(const std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+std::vector<std::string>& dueHints() {
+  static std::vector<std::string> due;
+  return due;
+}
+
+void writeDueHints(size_t from) {
+  std::vector<std::string>& all = dueHints();
+  if (from >= all.size()) {
+    return;
+  }
+  // Taken first: a writer that gives a hint of its own adds it after them.
+  std::vector<std::string> due(std::make_move_iterator(all.begin() + static_cast<ptrdiff_t>(from)),
+                               std::make_move_iterator(all.end()));
+  all.resize(from);
+  for (size_t i = 0; i < due.size(); ++i) {
+    if (hintWriter != nullptr &&
+        std::find(due.begin(), due.begin() + i, due[i]) == due.begin() + i) {
+      hintWriter(due[i]);
+    }
+  }
+}
+
+std::string listOfNames(const std::vector<std::string>& names) {
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (list.size() + names[i].size() > kScreenfulBytes) {
+      return list + " and " + std::to_string(names.size() - i) + " more";
+    }
+    list += i == 0 ? "" : ", ";
+    list += names[i];
+  }
+  return list;
+}
 
 std::string noTableHint(std::string_view name, const std::vector<std::string>& tableNames) {
   std::string hint = name.empty() || name == ";"

@@ -6,23 +6,33 @@
 
 #include "storage/Relation.h"
 
-// Hints: at a terminal, after a message, one more line saying concretely what
-// was wrong. The place that knows the context (a handler, a lookup) gives it
-// through giveHint; the shell installs the writer at a terminal only, so off
-// a terminal no hint is built and no output byte changes.
+// Hints: at a terminal, after a statement's output, one more dimmed line for
+// each thing the user would not expect, saying concretely what happened. The
+// place that knows the context (a handler, a lookup) gives it through
+// giveHint; the shell installs the writer at a terminal only, so off a
+// terminal no hint is built and no output byte changes.
 
-// Writes or records one hint, which has no end of line.
+// Writes or records one hint, which has no end of line; "" stands for a hint
+// with nothing to say but where (in a replay) the message came from.
 using HintWriter = void (*)(std::string_view hint);
 
 // The writer in place; nullptr when hints are off.
 inline HintWriter hintWriter = nullptr;
 
-// Gives the hint that make() builds (a std::string), when hints are on.
+inline bool hintsOn() {
+  return hintWriter != nullptr;
+}
+
+// The hints given since they were last written.
+std::vector<std::string>& dueHints();
+
+// Gives the hint that make() builds (a std::string), when hints are on. It
+// waits for writeDueHints, so that it never splits a message or comes before
+// the table it explains.
 template <typename Make>
 void giveHint(Make&& make) {
-  if (hintWriter != nullptr) {
-    const std::string hint = make();
-    hintWriter(hint);
+  if (hintsOn()) {
+    dueHints().push_back(make());
   }
 }
 
@@ -32,6 +42,22 @@ inline void giveHintOfPlace() {
   giveHint([] { return std::string(); });
 }
 
+// Set, when hints are on, by a statement that was rejected (a syntax error, a
+// missing ";") and so did nothing: the shell then says the line is logged
+// all the same.
+inline bool statementRejected = false;
+
+inline void markStatementRejected() {
+  statementRejected = hintsOn();
+}
+
+// Hands the hints given since the last call, from the `from`-th on, to the
+// writer, in order, each text once. Called when a statement's output is done
+// (with the count due when it began: a line that OPEN replays writes its own
+// hints, not those of the OPEN), before the shell asks a question, and
+// before the run ends.
+void writeDueHints(size_t from = 0);
+
 // The hint after a lookup that found no table named name: the names of the
 // tables there are, as many as fit on a screen.
 std::string noTableHint(std::string_view name, const std::vector<std::string>& tableNames);
@@ -39,3 +65,7 @@ std::string noTableHint(std::string_view name, const std::vector<std::string>& t
 // The hint after a union or difference of tables whose column names differ:
 // both lists of names.
 std::string columnListsHint(const Relation& first, const Relation& second);
+
+// names joined by ", ", cut where they would pass a screenful, with how many
+// were left out.
+std::string listOfNames(const std::vector<std::string>& names);

@@ -49,6 +49,11 @@ struct ReplayedFile {
   FileIdentity identity;
   std::string name;  // as opened, with its ".txt"
   size_t line = 0;   // the line being replayed, from 1; 0 before the first
+  // For the hints after the replay (at a terminal only): the names of the
+  // tables it made whose name was taken, each once, and how many values it
+  // stored that their column's type or length does not hold.
+  std::vector<std::string> takenNames{};
+  size_t valuesNotHeld = 0;
 };
 
 // The files whose replay is under way, outermost first. A replay is entered
@@ -113,4 +118,7 @@ struct RunState {
   // The files an OPEN of this run read or a SAVE wrote: SAVE replaces them
   // without asking first.
   std::vector<FileIdentity> filesKnown;
+  // Whether the last typed line lacked its final ";" (hints only): a line
+  // after it may be the rest of its statement.
+  bool lastLineUnended = false;
 };

@@ -660,13 +660,15 @@ def message_kept_above_prompt(shell):
     # its own.
     for run, columns in enumerate((80, len(NOT_FOUND), len(NOT_FOUND) - 1)):
         fcntl.ioctl(shell.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
-        shell.send(b"x <- ( nothere * Food ) ;\r")
+        # A new name each time: a taken one would add a hint.
+        shell.send(b"x%d <- ( nothere * Food ) ;\r" % run)
         shell.expect(LINE_TAKEN)
         screen = Screen(columns)
         screen.feed(shell.expect(NEXT_PROMPT) + shell.expect(b"\x1b[K"))
         wrapped = [NOT_FOUND[at:at + columns] for at in range(0, len(NOT_FOUND), columns)]
         # The hint, on a row of its own below the message, comes first.
-        hint = "no table is named nothere; the tables are Food, MoarFood" + ", x" * (run > 0)
+        hint = "no table is named nothere; the tables are Food, MoarFood" + "".join(
+            ", x%d" % earlier for earlier in range(run))
         hint_rows = [hint[at:at + columns] for at in range(0, len(hint), columns)]
         expected = (["Passing query to dbEngine."] + wrapped + hint_rows
                     + [PROMPT.decode().rstrip()])
