@@ -14,6 +14,7 @@ std::string describeToken(std::string_view token) {
 }
 
 void hintExpected(std::string_view expected, const TokenCursor& cursor) {
+  markStatementRejected();
   giveHint([&] {
     const std::string found = describeToken(cursor.peek());
     return "expected " + std::string(expected) + " as word " + std::to_string(cursor.offset() + 2) +

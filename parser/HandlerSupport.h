@@ -16,7 +16,7 @@ std::string describeToken(std::string_view token);
 
 // Hints, after a message, what the statement needed at the cursor and what
 // stands there, by its word number in the line (a handler's tokens start
-// after the keyword, with word 2).
+// after the keyword, with word 2). The statement counts as rejected.
 void hintExpected(std::string_view expected, const TokenCursor& cursor);
 
 // The tokens from the cursor to the final ";", without it, joined by blanks

@@ -112,7 +112,10 @@ def held_line_run_with_y(shell):
     out = answer_after(shell, HELD, b"y")
     assert b"project needs \"(\"" in out, out
     shell.expect(b"Projection syntax incorrect.")
-    return shell.finish()
+    ended = shell.finish()
+    # The notice said it: no hint says it again.
+    assert DIM not in shell.output[shell.seen:], shell.output[shell.seen:]
+    return ended
 
 
 def held_paste_sets_the_rest_aside(shell):
@@ -137,12 +140,16 @@ def held_replayed_line_stopped_and_run(shell):
     assert crlf(b"Command: INSERT\n") in out, out
     out = shell.expect(NEXT_PROMPT)
     assert b"Failure to open: pets.txt: the replay stopped after 2 of 4 lines." in out, out
+    # The failure names the file: no hint names the place again.
+    assert DIM not in out, out
     shell.send(b"SHOW pets ;\r")
     assert b"Max" in shell.expect(NEXT_PROMPT)
     shell.send(b"OPEN pets ;\r")
     answer_after(shell, PAUSED, b"\r")
     shell.expect(b"Not a valid command or query.")
-    return shell.finish()
+    ended = shell.finish()
+    assert DIM not in shell.output[shell.seen:], shell.output[shell.seen:]
+    return ended
 
 
 def save_over_unread_file(shell):

@@ -45,4 +45,29 @@ TEST(HintsTest, ColumnListsOfBothTables) {
             "the column names differ: a has x, y; b has no columns");
 }
 
+std::vector<std::string> written;
+
+void recordHint(std::string_view hint) {
+  written.emplace_back(hint);
+}
+
+// Hints wait for writeDueHints; each text is written once, and a replayed
+// line writes only the hints given since it began.
+TEST(HintsTest, DueHintsWaitAndAreWrittenOnce) {
+  hintWriter = recordHint;
+  written.clear();
+  giveHint([] { return std::string("outer"); });
+  const size_t before = dueHints().size();
+  giveHint([] { return std::string("inner"); });
+  giveHint([] { return std::string("inner"); });
+  EXPECT_TRUE(written.empty());
+  writeDueHints(before);
+  EXPECT_EQ(written, std::vector<std::string>{"inner"});
+  writeDueHints();
+  EXPECT_EQ(written, (std::vector<std::string>{"inner", "outer"}));
+  hintWriter = nullptr;
+  giveHint([] { return std::string("off"); });
+  EXPECT_TRUE(dueHints().empty());
+}
+
 }  // namespace
