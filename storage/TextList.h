@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,14 +21,21 @@
 // chunks stay shared however long either list grows. Every change that runs
 // out of memory throws std::bad_alloc and leaves the list as it was. One
 // thread only: the sharing is not atomic.
-class TextList {
+//
+// A chunk holds 2^ChunkBits handles. The shell's lists are TextList (below);
+// the tests run the same code with chunks of a few handles, so that short
+// lists cross chunk edges.
+template <size_t ChunkBits>
+class BasicTextList {
  public:
-  TextList() = default;
-  TextList(const TextList& other);
-  TextList& operator=(const TextList& other);
-  TextList(TextList&& other) noexcept;
-  TextList& operator=(TextList&& other) noexcept;
-  ~TextList();
+  static constexpr size_t kChunkSize = size_t{1} << ChunkBits;
+
+  BasicTextList() = default;
+  BasicTextList(const BasicTextList& other);
+  BasicTextList& operator=(const BasicTextList& other);
+  BasicTextList(BasicTextList&& other) noexcept;
+  BasicTextList& operator=(BasicTextList&& other) noexcept;
+  ~BasicTextList();
 
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
@@ -50,7 +58,7 @@ class TextList {
     pushMakingRoom(kept);
   }
   // Appends the view at position i of from, which must exist.
-  void pushFrom(const TextList& from, size_t i) {
+  void pushFrom(const BasicTextList& from, size_t i) {
     const uint64_t handle = from.handleAt(i);
     if ((handle >> kAddressBits) == kOutsize || room.next == room.end) [[unlikely]] {
       push(from[i]);
@@ -59,13 +67,13 @@ class TextList {
     appendInRoom(handle);
   }
   // Appends the view at position i of from, which must exist, times times.
-  void pushRepeated(const TextList& from, size_t i, size_t times);
+  void pushRepeated(const BasicTextList& from, size_t i, size_t times);
   // Appends every view of from, in order.
-  void appendAll(const TextList& from) { appendRange(from, 0, from.size()); }
+  void appendAll(const BasicTextList& from) { appendRange(from, 0, from.size()); }
   // Appends the views at positions begin to end - 1 of from, in order. Whole
   // chunks of from that the range covers are shared, not copied, where they
   // fall on whole chunks of this list too.
-  void appendRange(const TextList& from, size_t begin, size_t end);
+  void appendRange(const BasicTextList& from, size_t begin, size_t end);
   // Room for total views in all, so that appending up to that many moves
   // nothing.
   void reserve(size_t total);
@@ -91,11 +99,10 @@ class TextList {
   static constexpr uint64_t kAddressBits = 48;
   static constexpr uint64_t kAddressMask = (uint64_t{1} << kAddressBits) - 1;
   static constexpr uint64_t kOutsize = 0xffff;
-  // 512 KiB of handles a chunk: few chunks for a large table, and a shared
-  // partial last chunk copied when two lists append to it costs little.
-  static constexpr size_t kChunkBits = 16;
-  static constexpr size_t kChunkSize = size_t{1} << kChunkBits;
-  static constexpr size_t kFirstChunkSize = 16;
+  static constexpr size_t kChunkBits = ChunkBits;
+  static_assert(kChunkBits >= 1 && kChunkBits < 32);
+  // A short list's one chunk starts at this size and doubles.
+  static constexpr size_t kFirstChunkSize = std::min(size_t{16}, kChunkSize / 2);
 
   // Handles shared by the lists that copy one another. `used` is how far any
   // of them has filled it; each list sees the part its `count` covers.
@@ -170,10 +177,10 @@ class TextList {
   static Chunk* newChunk(size_t capacity);
   // appendRange where the range starts a whole number of chunks from where
   // this list ends and spans at least one whole chunk of from.
-  void appendSharingChunks(const TextList& from, size_t begin, size_t end);
+  void appendSharingChunks(const BasicTextList& from, size_t begin, size_t end);
   // Copies the handles at begin to end - 1 of from after this list's, which
   // has room for them.
-  void copyHandles(const TextList& from, size_t begin, size_t end);
+  void copyHandles(const BasicTextList& from, size_t begin, size_t end);
   // Makes every chunk that holds a handle of this list its own.
   void own();
   void release();
@@ -185,3 +192,9 @@ class TextList {
   std::vector<std::string_view> outsized;
   mutable Room room;
 };
+
+// 512 KiB of handles a chunk: few chunks for a large table, and a shared
+// partial last chunk copied when two lists append to it costs little.
+using TextList = BasicTextList<16>;
+// Built once, in TextList.cpp (its members are in storage/TextListImpl.h).
+extern template class BasicTextList<16>;

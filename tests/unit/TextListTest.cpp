@@ -1,7 +1,9 @@
 #include "storage/TextList.h"
+#include "storage/TextListImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <string_view>
@@ -24,7 +26,9 @@ std::vector<std::string> numberedTexts(const char* prefix, size_t count) {
 
 using Views = std::vector<std::string_view>;
 
-Views viewsOf(const TextList& list) {
+// The views of a list of any chunk size, in order.
+template <typename List>
+Views viewsOf(const List& list) {
   Views views;
   for (size_t i = 0; i < list.size(); ++i) {
     views.push_back(list[i]);
@@ -145,11 +149,11 @@ TEST(TextListTest, GrowsEraseAndClear) {
   EXPECT_EQ(viewsOf(list), (Views{kOutsized}));
 }
 
-// Lists longer than a chunk of handles (65,536): copies, appends, erases
+// Lists longer than a chunk of handles: copies, appends, erases
 // and repeats that start, end or cross at a chunk's edge, each checked
 // against a plain vector of the same views.
 TEST(TextListTest, ListsLongerThanAChunkChangeApartAtEveryEdge) {
-  constexpr size_t kChunk = size_t{1} << 16;
+  constexpr size_t kChunk = TextList::kChunkSize;
   std::vector<std::string> texts = numberedTexts("t", 3 * kChunk);
   const Views all(texts.begin(), texts.end());
   const TextList source = listOf(all);
@@ -193,7 +197,7 @@ TEST(TextListTest, ListsLongerThanAChunkChangeApartAtEveryEdge) {
 // around every edge, appended to lists that end at and off an edge, must
 // read back right and change apart from their source afterwards.
 TEST(TextListTest, RangesShareWholeChunksAndChangeApart) {
-  constexpr size_t kChunk = size_t{1} << 16;
+  constexpr size_t kChunk = TextList::kChunkSize;
   std::vector<std::string> texts = numberedTexts("r", 3 * kChunk + 5);
   const Views all(texts.begin(), texts.end());
   const auto part = [&](size_t begin, size_t end) {
@@ -232,7 +236,7 @@ TEST(TextListTest, RangesShareWholeChunksAndChangeApart) {
 }
 
 TEST(TextListTest, RangesAfterRoomReservedPastTheEnd) {
-  constexpr size_t kChunk = size_t{1} << 16;
+  constexpr size_t kChunk = TextList::kChunkSize;
   std::vector<std::string> texts = numberedTexts("s", 2 * kChunk);
   const Views all(texts.begin(), texts.end());
   const TextList source = listOf(all);
@@ -256,14 +260,28 @@ TEST(TextListTest, RangesCarryTheSideList) {
   EXPECT_EQ(viewsOf(list), (Views{kHuge, kOutsized, "", kHuge, kHuge, kOutsized}));
 }
 
-// Lists that copy, move, reserve and erase between appends, each checked
-// against a plain vector: an append goes on in room a list holds in its last
-// chunk, which may be shared, and must never write where another list reads.
-TEST(TextListTest, AppendsBetweenCopiesAndMovesChangeOnlyTheirOwnList) {
+// Every change, made at random to lists that copy and move one another, each
+// list checked against a plain vector after every step: an append goes on in
+// room a list holds in its last chunk, which may be shared, and must never
+// write where another list reads; ranges share whole chunks. The shell's
+// lists and lists of chunks of 2 and 8 handles, whose short lists cross
+// chunk edges at every step.
+template <typename List>
+class TextListModelTest : public ::testing::Test {};
+using ChunkSizes = ::testing::Types<TextList, BasicTextList<1>, BasicTextList<3>>;
+TYPED_TEST_SUITE(TextListModelTest, ChunkSizes);
+
+TYPED_TEST(TextListModelTest, EveryChangeChangesOnlyItsOwnList) {
+  using List = TypeParam;
   std::vector<std::string> texts = numberedTexts("a", 64);
   texts.push_back(kOutsized);
   constexpr size_t kLists = 4;
-  std::vector<TextList> lists(kLists);
+  // A list longer than this is cleared when next changed, so that lists stay
+  // short enough to check at every step.
+  constexpr size_t kLongest = 200;
+  // Repeats and reserves of a few chunks at most (a few dozen handles).
+  constexpr size_t kSpan = std::min(List::kChunkSize, size_t{16});
+  std::vector<List> lists(kLists);
   std::vector<Views> expected(kLists);
   std::mt19937 random(18);
   const auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
@@ -271,42 +289,80 @@ TEST(TextListTest, AppendsBetweenCopiesAndMovesChangeOnlyTheirOwnList) {
     const size_t a = pick(kLists);
     const size_t b = pick(kLists);
     const std::string_view text = texts[pick(texts.size())];
-    switch (pick(8)) {
+    Views& model = expected[a];
+    const Views from = expected[b];
+    if (model.size() > kLongest) {
+      lists[a].clear();
+      model.clear();
+      continue;
+    }
+    switch (pick(12)) {
       case 0:
       case 1:
-      case 2:
         lists[a].push(text);
-        expected[a].push_back(text);
+        model.push_back(text);
+        break;
+      case 2:
+        switch (pick(3)) {  // holds room, appends nothing
+          case 0:
+            lists[a].reserveFor(text);
+            break;
+          case 1:
+            lists[a].reserveForOneMore();
+            break;
+          default:
+            lists[a].reserve(model.size() + pick(3 * kSpan));
+        }
         break;
       case 3:
-        lists[a].reserveFor(text);  // holds room, appends nothing
+        lists[a] = lists[b];
+        model = from;
         break;
       case 4:
-        lists[a] = lists[b];
-        expected[a] = expected[b];
+        if (a != b) {
+          List taken(std::move(lists[b]));
+          lists[a] = std::move(taken);
+          model = std::exchange(expected[b], {});
+        }
         break;
       case 5:
-        if (a != b) {
-          TextList taken(std::move(lists[b]));
-          lists[a] = std::move(taken);
-          expected[a] = std::exchange(expected[b], {});
+        if (!model.empty()) {
+          const size_t i = pick(model.size());
+          lists[a].erase(i);
+          model.erase(model.begin() + static_cast<ptrdiff_t>(i));
         }
         break;
       case 6:
-        if (!expected[a].empty()) {
-          const size_t i = pick(expected[a].size());
-          lists[a].erase(i);
-          expected[a].erase(expected[a].begin() + static_cast<ptrdiff_t>(i));
+        if (!from.empty()) {
+          const size_t i = pick(from.size());
+          lists[a].pushFrom(lists[b], i);
+          model.push_back(from[i]);
         }
         break;
-      default:
-        if (expected[a].size() > 300) {
-          lists[a].clear();
-          expected[a].clear();
-        } else if (!expected[b].empty()) {
-          lists[a].pushFrom(lists[b], expected[b].size() - 1);
-          expected[a].push_back(expected[b].back());
+      case 7:
+        if (!from.empty()) {
+          const size_t i = pick(from.size());
+          const size_t times = pick(2 * kSpan + 2);
+          lists[a].pushRepeated(lists[b], i, times);
+          model.insert(model.end(), times, from[i]);
         }
+        break;
+      case 8:
+        lists[a].appendAll(lists[b]);
+        model.insert(model.end(), from.begin(), from.end());
+        break;
+      case 9:
+      case 10: {
+        const size_t begin = pick(from.size() + 1);
+        const size_t end = begin + pick(from.size() - begin + 1);
+        lists[a].appendRange(lists[b], begin, end);
+        model.insert(model.end(), from.begin() + static_cast<ptrdiff_t>(begin),
+                     from.begin() + static_cast<ptrdiff_t>(end));
+        break;
+      }
+      default:
+        lists[a].clear();
+        model.clear();
         break;
     }
     for (size_t i = 0; i < kLists; ++i) {
