@@ -36,11 +36,22 @@ size_t sharedStart(const std::vector<std::string>& words, size_t typed) {
 void LineEditor::insert(std::string_view text) {
   line.insert(position, text);
   position += text.size();
+  keepCursorBetweenCharacters();
 }
 
 void LineEditor::erase(size_t from, size_t to) {
   line.erase(from, to - from);
   position = from;
+  keepCursorBetweenCharacters();
+}
+
+// An edit can join what was on both sides of the cursor into one character
+// (a letter typed before a mark, the halves of a flag): the cursor goes
+// after it.
+void LineEditor::keepCursorBetweenCharacters() {
+  if (position > 0 && position < line.size()) {
+    position = std::max(position, nextCharacter(line, previousCharacter(line, position)));
+  }
 }
 
 void LineEditor::kill(size_t from, size_t to) {
@@ -283,7 +294,7 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
       [[fallthrough]];
     case Key::Delete:
       if (position < line.size()) {
-        line.erase(position, nextCharacter(line, position) - position);
+        erase(position, nextCharacter(line, position));
       }
       break;
     case Key::KillToEnd:

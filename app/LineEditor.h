@@ -72,6 +72,7 @@ class LineEditor {
   EditResult applySearching(const KeyPress& press);
   void insert(std::string_view text);
   void erase(size_t from, size_t to);
+  void keepCursorBetweenCharacters();
   void kill(size_t from, size_t to);
   size_t wordStartBefore(size_t at) const;
   size_t wordEndAfter(size_t at) const;

@@ -426,6 +426,26 @@ def rocket_cursor(shell):
     shell.expect(PROMPT)
 
 
+FAMILY = "\U0001F468\u200d\U0001F469\u200d\U0001F467".encode()
+
+
+def cluster_cursor(shell):
+    # A ZWJ family is one emoji of two columns; a flag is one character.
+    shell.send(b"a" + FAMILY + b"b")
+    shell.expect(b"\r\x1b[25C")
+    shell.send(LEFT)
+    shell.expect(b"\r\x1b[24C")
+    shell.send(LEFT)
+    shell.expect(b"\r\x1b[22C")
+    shell.send(b"\x05\x15" + "\U0001F1FA\U0001F1F8".encode() + b"\x7f")
+    shell.expect(PROMPT + b"\x1b[K\r\x1b[21C")
+    # A byte order mark before OPEN shows.
+    shell.send("\ufeffOPEN x ;".encode())
+    shell.expect(PROMPT + b"\\ufeffOPEN x ;\x1b[K")
+    shell.send(CTRL_C)
+    shell.expect(PROMPT)
+
+
 def ctrl_c_in_pasted_script(shell):
     make_t8(shell)
     queries = b"".join(b"q%03d <- Food ;\r" % i for i in range(360))
@@ -698,6 +718,7 @@ SCENARIOS = [
     (long_search_query, 0),
     (rocket_cursor, 0),
     (fifty_rockets, 0),
+    (cluster_cursor, 0),
     (ctrl_c_in_pasted_script, 0),
     (ctrl_c_after_pasted_lines, 0),
     (wide_characters, 0),

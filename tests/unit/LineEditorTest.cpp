@@ -79,6 +79,8 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
 #define UP "\x1b[A"
 #define DOWN "\x1b[B"
 #define HOME "\x01"
+#define FAMILY "\xf0\x9f\x91\xa8\u200d\xf0\x9f\x91\xa9\u200d\xf0\x9f\x91\xa7"
+#define FLAG_US "\xf0\x9f\x87\xba\xf0\x9f\x87\xb8"
 
 const KeyCase kKeyCases[] = {
     {"text goes in at the cursor", {}, "SHOW Fd ;" LEFT LEFT LEFT "o", "SHOW Fo|d ;"},
@@ -151,6 +153,15 @@ const KeyCase kKeyCases[] = {
      "|\xe6\x9c\xac"},
     {"a four-byte character is one", {}, "a\xf0\x9f\x98\x80" LEFT, "a|\xf0\x9f\x98\x80"},
     {"a combining mark goes with its letter", {}, "e\xcc\x81x" LEFT LEFT, "|e\xcc\x81x"},
+    {"Left crosses a ZWJ family whole", {}, "a" FAMILY LEFT, "a|" FAMILY},
+    {"Backspace deletes a flag whole", {}, "a" FLAG_US "\x7f", "a|"},
+    {"Delete takes an emoji with its skin tone",
+     {},
+     "\xf0\x9f\x91\x8b\xf0\x9f\x8f\xbd"
+     "b" HOME "\x1b[3~",
+     "|b"},
+    {"a letter typed before a mark joins it", {}, "\xcc\x81x" HOME "e", "e\xcc\x81|x"},
+    {"a zero width space is a character of its own", {}, "a\u200b" LEFT "\x7f", "|\u200b"},
     {"a stray byte is a character of its own",
      {},
      "a\xff"

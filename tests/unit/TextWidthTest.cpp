@@ -96,21 +96,127 @@ const CharacterCase kCharacterCases[] = {
     {"a tab", "\t", {0}, 1},
 };
 
+// Grapheme clusters: the emoji sequences, flags, and the format characters
+// that would draw as nothing.
+#define FAMILY "\xf0\x9f\x91\xa8\u200d\xf0\x9f\x91\xa9\u200d\xf0\x9f\x91\xa7"
+#define FLAG_US "\xf0\x9f\x87\xba\xf0\x9f\x87\xb8"
+#define FLAG_FR "\xf0\x9f\x87\xab\xf0\x9f\x87\xb7"
+#define ROCKET "\xf0\x9f\x9a\x80"
+const CharacterCase kClusterCases[] = {
+    {"a ZWJ family is one emoji", FAMILY "a", {0, 18}, 3},
+    {"a flag is a pair of regional indicators", FLAG_US FLAG_FR, {0, 8}, 4},
+    {"a regional indicator left over", FLAG_US "\xf0\x9f\x87\xab", {0, 8}, 3},
+    {"an emoji with a skin tone", "\xf0\x9f\x91\x8b\xf0\x9f\x8f\xbd" ROCKET, {0, 8}, 4},
+    {"a skin tone after a letter is drawn beside it", "a\xf0\x9f\x8f\xbd", {0}, 3},
+    {"U+FE0F makes an emoji of a heart", "\xe2\x9d\xa4\ufe0f\xe2\x9d\xa4", {0, 6}, 3},
+    {"a keycap",
+     "1\ufe0f\u20e3"
+     "2",
+     {0, 7},
+     3},
+    {"a rainbow flag", "\xf0\x9f\x8f\xb3\ufe0f\u200d\xf0\x9f\x8c\x88", {0}, 2},
+    {"a flag of tags",
+     "\xf0\x9f\x8f\xb4\U000e0067\U000e0062\U000e0065\U000e006e\U000e0067\U000e007f",
+     {0},
+     2},
+    {"a Hangul syllable and a trailing jamo", "\uac00\u11a8", {0}, 2},
+    {"a combining mark after a wide character", "\u65e5\u0301", {0}, 2},
+    {"a zero width space is drawn",
+     "a\u200b"
+     "b",
+     {0, 1, 4},
+     8},
+    {"a byte order mark before OPEN", "\ufeffOP", {0, 3, 4}, 8},
+    {"a word joiner", "\u2060", {0}, 6},
+    {"a non-joiner",
+     "a\u200c"
+     "b",
+     {0, 1, 4},
+     8},
+    {"a ZWJ alone",
+     "a\u200d"
+     "b",
+     {0, 1, 4},
+     8},
+    {"a ZWJ after an emoji, before a letter",
+     ROCKET "\u200d"
+            "b",
+     {0, 4, 7},
+     9},
+    {"a ZWJ before an emoji, after a letter", "a\u200d" ROCKET, {0, 1, 4}, 9},
+    {"a right-to-left override",
+     "\u202e"
+     "ab",
+     {0, 3, 4},
+     8},
+};
+
+void expectCharacters(const CharacterCase& c) {
+  const std::string_view text(c.text);
+  EXPECT_EQ(startsForwards(text), c.starts) << c.name;
+  EXPECT_EQ(startsBackwards(text), c.starts) << c.name;
+  EXPECT_EQ(displayWidth(text, 0, text.size()), c.columns) << c.name;
+  std::string drawn;
+  appendDrawn(drawn, text, 0, text.size());
+  // What is drawn takes the columns counted: an escape or the text itself.
+  EXPECT_EQ(displayWidth(drawn, 0, drawn.size()), c.columns) << c.name;
+}
+
 TEST(TextWidth, CharactersAndColumns) {
   for (const CharacterCase& c : kCharacterCases) {
-    const std::string_view text(c.text);
-    EXPECT_EQ(startsForwards(text), c.starts) << c.name;
-    EXPECT_EQ(startsBackwards(text), c.starts) << c.name;
-    EXPECT_EQ(displayWidth(text, 0, text.size()), c.columns) << c.name;
-    std::string drawn;
-    appendDrawn(drawn, text, 0, text.size());
-    // What is drawn takes the columns counted: an escape or the text itself.
-    EXPECT_EQ(displayWidth(drawn, 0, drawn.size()), c.columns) << c.name;
+    expectCharacters(c);
   }
 }
 
+TEST(TextWidth, GraphemeClusters) {
+  for (const CharacterCase& c : kClusterCases) {
+    expectCharacters(c);
+  }
+}
+
+TEST(TextWidth, FormatCharactersDrawnAsEscapes) {
+  std::string drawn;
+  const std::string_view text = "\ufeffOPEN a\u200b" FLAG_US "\u200d";
+  appendDrawn(drawn, text, 0, text.size());
+  EXPECT_EQ(drawn, "\\ufeffOPEN a\\u200b" FLAG_US "\\u200d");
+}
+
+// A run of code points that would join for ever is cut into clusters that
+// the cursor crosses in both directions alike, without going back far.
+TEST(TextWidth, AnEndlessClusterIsCut) {
+  std::string marks = "e";
+  for (int i = 0; i < 100000; ++i) {
+    marks += "\u0301";
+  }
+  const size_t last = previousCharacter(marks, marks.size());
+  EXPECT_LT(last, marks.size());
+  EXPECT_GT(last, marks.size() - 10000);
+  EXPECT_LE(nextCharacter(marks, 0), 2000u);
+}
+
+// The format characters that take no column: drawn as escapes.
+struct Range {
+  char32_t first;
+  char32_t last;
+};
+const Range kInvisibleFormats[] = {
+    {0x61c, 0x61c},     {0x180e, 0x180e},   {0x200b, 0x200f},   {0x202a, 0x202e},
+    {0x2060, 0x2064},   {0x2066, 0x206f},   {0xfeff, 0xfeff},   {0xfff9, 0xfffb},
+    {0x13430, 0x13438}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
+};
+
+bool isInvisibleFormat(char32_t value) {
+  for (const Range& range : kInvisibleFormats) {
+    if (value >= range.first && value <= range.last) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Every code point takes the columns the C library gives it under C.UTF-8;
-// the ones it finds unprintable, and the control bytes, are escapes.
+// the ones it finds unprintable, the format characters it gives none, and
+// the control bytes, are escapes.
 TEST(TextWidth, EveryCodePointAsTheCLibraryCountsIt) {
   locale_t cUtf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
   ASSERT_NE(cUtf8, static_cast<locale_t>(nullptr));
@@ -125,11 +231,11 @@ TEST(TextWidth, EveryCodePointAsTheCLibraryCountsIt) {
     int expected = library;
     if (value < 0x20 || value == 0x7f) {
       expected = value == '\t' ? 1 : 4;
-    } else if (library < 0) {
+    } else if (library < 0 || isInvisibleFormat(value)) {
       // "\u" and the hex digits, at least 4.
       expected = value > 0xfffff ? 8 : value > 0xffff ? 7 : 6;
     }
-    const int width = characterWidth(text, 0);
+    const int width = static_cast<int>(displayWidth(text, 0, text.size()));
     std::string drawn;
     appendDrawn(drawn, text, 0, text.size());
     if (width != expected || displayWidth(drawn, 0, drawn.size()) != static_cast<size_t>(width) ||
