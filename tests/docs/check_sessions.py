@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the sessions written in the documentation against the dbms binary.
 
-    check_sessions.py [--all-examples] BINARY EXAMPLES_DIR DOCUMENT...
+    check_sessions.py [--all-examples] [--terminal] BINARY EXAMPLES_DIR DOCUMENT...
     check_sessions.py --transcript BINARY EXAMPLES_DIR < input
 
 A session is a fenced block whose info string begins with "dbms":
@@ -50,16 +50,28 @@ by a typed 'OPEN name ;' in some session, so that none goes unchecked.
 
 --transcript prints the transcript of the input read from standard input,
 for writing a new session.
+
+--terminal (before BINARY) types each session's lines at a pseudo-terminal
+instead (tests/terminal/pty_test.py), answering every question with Enter,
+and takes out of what the terminal shows the hint rows, the questions, and
+what the terminal alone writes (its line ends, the line editor's drawing,
+the blanks that start a fresh row): what is left must be the session as
+documented, so that at a terminal a session shows its piped output plus
+only hint rows.
 """
 
 import difflib
 import glob
 import os
 import re
+import signal
 import sys
 import tempfile
+import types
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 import shell_session  # noqa: E402
 
 PROMPT = "Enter DBMS Commands: "
@@ -192,7 +204,87 @@ def run(binary, fixtures, typed, workdir):
     return shell_session.run(binary, stdin, workdir, 120)
 
 
-def check(binary, examples, session):
+# What the terminal shows that a piped run does not write.
+# A hint row is never empty.
+HINT_ROW = re.compile(rb"\x1b\[2m[^\x1b\r\n]+\x1b\[0m\r\n")
+# The tails of the questions a terminal asks, each on a row of its own.
+QUESTIONS = [b"Enter runs it anyway; Esc or Ctrl-C goes back to the line.",
+             b"Enter runs it; Esc or Ctrl-C stops the replay here.",
+             b"Enter replaces it; Esc or Ctrl-C keeps the file."]
+QUESTION_ROW = re.compile(rb"[^\r\n]*(?:" + b"|".join(re.escape(q) for q in QUESTIONS)
+                          + rb")[^\r\n]*\r*\n")
+PASTE_MODE = re.compile(rb"\x1b\[\?2004[hl]")
+# The editor starting a new line: bracketed paste asked for again (as it is
+# for a question too), the margins turned off, the prompt drawn.
+NEW_LINE = re.compile(rb"\x1b\[\?2004h(?:\x1b\[\?7l)?\r?" + re.escape(PROMPT.encode()))
+# Written by the sh that runs the shell at the terminal (pty_test.Shell).
+SH_FILES = ("before.txt", "after.txt", "status.txt")
+
+
+def as_piped(shown, columns):
+    """What the terminal showed for a line's statement, as a piped run writes it."""
+    shown = shown.replace(b" " * columns + b"\r", b"")
+    shown = QUESTION_ROW.sub(b"", HINT_ROW.sub(b"", shown))
+    return PASTE_MODE.sub(b"", shown).replace(b"\r\n", b"\n")
+
+
+def statement_output(shell, pty_test):
+    """What the terminal shows from the typed line's start to the next prompt,
+    each question answered with Enter, and whether a prompt came (the run
+    did not end)."""
+    import time
+    deadline = time.monotonic() + 120
+    answered = 0
+    while time.monotonic() < deadline:
+        prompt = NEW_LINE.search(shell.output, shell.seen)
+        if prompt:
+            shown, shell.seen = shell.output[shell.seen:prompt.start()], prompt.end()
+            return shown, True
+        asked = sum(shell.output.count(question, shell.seen) for question in QUESTIONS)
+        for _ in range(asked - answered):
+            shell.send(b"\r")
+        answered = asked
+        try:
+            shell.read_some(0.5)
+        except EOFError:
+            return shell.output[shell.seen:], False
+    return None, False
+
+
+def run_at_terminal(binary, fixtures, typed, workdir, ends_at_input_end):
+    """Types the lines at a pseudo-terminal; returns the output as a piped run
+    would have written it and the exit status, as subprocess.run does, or
+    None when the run does not end."""
+    import pty_test
+    shell_session.put_fixtures(workdir, fixtures)
+    shell = pty_test.Shell(binary, workdir)
+    output = as_piped(shell.output[:NEW_LINE.search(shell.output).start()], 80)
+    running = True
+    for line in typed:
+        output += PROMPT.encode()
+        shell.send(line.encode() + b"\r")
+        shell.expect(pty_test.LINE_TAKEN)
+        shown, running = statement_output(shell, pty_test)
+        if shown is None:
+            os.killpg(shell.pid, signal.SIGKILL)
+            return None
+        output += as_piped(shown, 80)
+        if not running:
+            break
+    if running and ends_at_input_end:
+        output += PROMPT.encode()
+        shell.send(pty_test.CTRL_D)
+    status, _ = shell.finish()
+    for name in SH_FILES:
+        os.remove(os.path.join(workdir, name))
+    return types.SimpleNamespace(stdout=output, returncode=status, stderr=b"")
+
+
+def ends_at_input_end(text):
+    return ("\n" + text).endswith("\n" + PROMPT + "\n")
+
+
+def check(binary, examples, session, at_terminal=False):
     typed = typed_lines(session.text)
     failures = []
     if session.copy_of_input is not None and session.copy_of_input.splitlines() != typed:
@@ -200,7 +292,8 @@ def check(binary, examples, session):
     fixtures = examples_of(examples)
     fixtures.update({name: text.encode() for name, text in session.uses.items()})
     with tempfile.TemporaryDirectory(prefix="dbms-docs-") as work:
-        done = run(binary, fixtures, typed, work)
+        done = (run_at_terminal(binary, fixtures, typed, work, ends_at_input_end(session.text))
+                if at_terminal else run(binary, fixtures, typed, work))
         if done is None:
             return failures + ["no end after 120 s"]
         actual = transcript(done.stdout.decode("utf-8", "backslashreplace"), typed)
@@ -213,7 +306,7 @@ def check(binary, examples, session):
             expected = "\n".join(line.rstrip() for line in expected.split("\n"))
         if not actual.endswith("\n"):
             actual += "\n"  # the block's closing fence starts a line of its own
-        elif not session.loose and ("\n" + expected).endswith("\n" + PROMPT + "\n"):
+        elif not session.loose and ends_at_input_end(expected):
             # The block ends waiting at a prompt, so the output must end there.
             failures.append("the output goes on with an end of line after the last prompt")
         if actual != expected:
@@ -239,6 +332,9 @@ def main():
     all_examples = args[0] == "--all-examples"
     if all_examples:
         args = args[1:]
+    at_terminal = args[0] == "--terminal"
+    if at_terminal:
+        args = args[1:]
     binary, examples, documents = os.path.abspath(args[0]), args[1], args[2:]
     bad = 0
     opened = set()
@@ -253,7 +349,7 @@ def main():
                 words = line.split()
                 if len(words) == 3 and words[0] == "OPEN" and words[2] == ";":
                     opened.add(words[1] + ".txt")
-            failures = check(binary, examples, session)
+            failures = check(binary, examples, session, at_terminal)
             if failures:
                 bad += 1
                 print(f"FAIL {session.where}")
