@@ -52,7 +52,7 @@ by a typed 'OPEN name ;' in some session, so that none goes unchecked.
 for writing a new session.
 
 --terminal (before BINARY) types each session's lines at a pseudo-terminal
-instead (tests/terminal/pty_test.py), answering every question with Enter,
+instead (tests/terminal/pty_test.py), answering every question with y,
 and takes out of what the terminal shows the hint rows, the questions, and
 what the terminal alone writes (its line ends, the line editor's drawing,
 the blanks that start a fresh row): what is left must be the session as
@@ -207,31 +207,29 @@ def run(binary, fixtures, typed, workdir):
 # What the terminal shows that a piped run does not write.
 # A hint row is never empty.
 HINT_ROW = re.compile(rb"\x1b\[2m[^\x1b\r\n]+\x1b\[0m\r\n")
-# The tails of the questions a terminal asks, each on a row of its own.
-QUESTIONS = [b"Enter runs it anyway; Esc or Ctrl-C goes back to the line.",
-             b"Enter runs it; Esc or Ctrl-C stops the replay here.",
-             b"Enter replaces it; Esc or Ctrl-C keeps the file."]
-QUESTION_ROW = re.compile(rb"[^\r\n]*(?:" + b"|".join(re.escape(q) for q in QUESTIONS)
-                          + rb")[^\r\n]*\r*\n")
 PASTE_MODE = re.compile(rb"\x1b\[\?2004[hl]")
-# The editor starting a new line: bracketed paste asked for again (as it is
-# for a question too), the margins turned off, the prompt drawn.
-NEW_LINE = re.compile(rb"\x1b\[\?2004h(?:\x1b\[\?7l)?\r?" + re.escape(PROMPT.encode()))
+# The editor starting a new line: bracketed paste asked for again, the
+# margins turned off, the prompt drawn.
+PROMPT_DRAWN = rb"(?:\x1b\[\?7l)?\r?" + re.escape(PROMPT.encode())
+NEW_LINE = re.compile(rb"\x1b\[\?2004h" + PROMPT_DRAWN)
+# A question: the terminal takes keys again (bracketed paste asked for) with
+# no prompt, and the notice stands on a fresh row of its own.
+QUESTION_ROW = re.compile(rb"\x1b\[\?2004h(?!" + PROMPT_DRAWN + rb")(?: {80}\r)?[^\r\n]*\r*\n")
 # Written by the sh that runs the shell at the terminal (pty_test.Shell).
 SH_FILES = ("before.txt", "after.txt", "status.txt")
 
 
 def as_piped(shown, columns):
     """What the terminal showed for a line's statement, as a piped run writes it."""
-    shown = shown.replace(b" " * columns + b"\r", b"")
-    shown = QUESTION_ROW.sub(b"", HINT_ROW.sub(b"", shown))
+    shown = QUESTION_ROW.sub(b"", shown).replace(b" " * columns + b"\r", b"")
+    shown = HINT_ROW.sub(b"", shown)
     return PASTE_MODE.sub(b"", shown).replace(b"\r\n", b"\n")
 
 
 def statement_output(shell, pty_test):
     """What the terminal shows from the typed line's start to the next prompt,
-    each question answered with Enter, and whether a prompt came (the run
-    did not end)."""
+    each question answered with y, and whether a prompt came (the run did
+    not end)."""
     import time
     deadline = time.monotonic() + 120
     answered = 0
@@ -240,9 +238,9 @@ def statement_output(shell, pty_test):
         if prompt:
             shown, shell.seen = shell.output[shell.seen:prompt.start()], prompt.end()
             return shown, True
-        asked = sum(shell.output.count(question, shell.seen) for question in QUESTIONS)
+        asked = len(QUESTION_ROW.findall(shell.output, shell.seen))
         for _ in range(asked - answered):
-            shell.send(b"\r")
+            shell.send(b"y")
         answered = asked
         try:
             shell.read_some(0.5)
