@@ -1,5 +1,7 @@
 #include "parser/HandlerSupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <string>
 
@@ -13,12 +15,32 @@ std::string describeToken(std::string_view token) {
   return std::string(token);
 }
 
+namespace {
+
+// What the word found has wrong that the word expected names: its case, or
+// a parenthesis that needs blanks around it.
+std::string whatIsWrong(std::string_view expected, std::string_view found) {
+  std::string upper(found);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (upper != found && expected.starts_with(upper) &&
+      (expected.size() == upper.size() || expected[upper.size()] == ' ')) {
+    return " (keywords are upper case: " + upper + ")";
+  }
+  if (found.size() > 1 && (found.front() == '(' || found.back() == ')')) {
+    return " (\"(\" and \")\" stand apart from the words beside them)";
+  }
+  return "";
+}
+
+}  // namespace
+
 void hintExpected(std::string_view expected, const TokenCursor& cursor) {
   markStatementRejected();
   giveHint([&] {
     const std::string found = describeToken(cursor.peek());
     return "expected " + std::string(expected) + " as word " + std::to_string(cursor.offset() + 2) +
-           ", found " + found;
+           ", found " + found + whatIsWrong(expected, cursor.peek());
   });
 }
 

@@ -50,6 +50,31 @@ std::string wrongValueHint(std::string_view token, const Attribute& column, cons
   return hint;
 }
 
+// The mistake in the value before token, when it is what put token where it
+// does not fit: a quoted value cut in two at a blank, or values glued
+// together by ",", read as one.
+std::optional<std::string> earlierValueMistake(std::string_view before, std::string_view token,
+                                               const Attribute& column) {
+  if (before.size() > 1 && before.front() == '"' && before.find('"', 1) == std::string_view::npos) {
+    return "the value " + std::string(before) + " " + std::string(token) +
+           " holds a blank, and the line is split at blanks, so " + std::string(token) +
+           " was read as the value of column " + column.nameText() +
+           ": a value cannot hold a blank";
+  }
+  const size_t comma = before.find(',');
+  if (comma != std::string_view::npos && comma + 1 < before.size()) {
+    std::string apart;
+    for (char c : before) {
+      apart += c == ',' ? std::string(" , ") : std::string(1, c);
+    }
+    return std::string(before) +
+           " was read as one value: values glued together must stand apart, "
+           "as in " +
+           apart;
+  }
+  return std::nullopt;
+}
+
 // Writes kValuesShouldBe and each column's type on a line of its own, then
 // ends the process with status 1.
 [[noreturn]] void listTypesAndExit(const Relation& table) {
@@ -89,7 +114,10 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
     if (column.isIntegerType()) {
       if (isQuoted(token)) {
         std::cout << kInsertedString;
-        giveHint([&] { return wrongValueHint(token, column, "a number stands without quotes"); });
+        giveHint([&] {
+          return earlierValueMistake(lastValue, token, column)
+              .value_or(wrongValueHint(token, column, "a number stands without quotes"));
+        });
         listTypesAndExit(table);
       }
       values.push_back(keptValue(token, engine));
@@ -99,7 +127,10 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
     } else {
       if (!isQuoted(token)) {
         std::cout << kInsertedInteger;
-        giveHint([&] { return wrongValueHint(token, column, "text stands in double quotes"); });
+        giveHint([&] {
+          return earlierValueMistake(lastValue, token, column)
+              .value_or(wrongValueHint(token, column, "text stands in double quotes"));
+        });
         listTypesAndExit(table);
       }
       values.push_back(keptValue(unquote(token), engine));

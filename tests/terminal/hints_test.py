@@ -58,6 +58,13 @@ CASES = [
                                  ' it cannot go on to the next line', LOGGED]),
     Case("INSERT INTO Food VALUE FROM ( 1 ) ;",
          ["expected VALUES FROM after the table name as word 4, found VALUE", LOGGED]),
+    # The word expected, and what the word found has wrong.
+    Case('INSERT into Food VALUES FROM ( "a" , "b" , "c" ) ;',
+         ["expected INTO after INSERT as word 2, found into (keywords are upper case: INTO)",
+          LOGGED]),
+    Case('INSERT INTO Food VALUES FROM ("a" , "b" , "c" ) ;',
+         ['expected "(" or RELATION after VALUES FROM as word 6, found ("a" ("(" and ")" stand'
+          ' apart from the words beside them)', LOGGED]),
     # Names taken: at once for a typed line, once per file for a replay.
     Case("x <- Food * MoarFood ;", [TAKEN.format("x")], ["x <- Food * MoarFood ;"]),
     Case("CREATE TABLE t ( a INTEGER ) ;", [TAKEN.format("t")], ["CREATE TABLE t ( a INTEGER ) ;"]),
