@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -22,6 +23,8 @@ namespace {
 // The last line of every complete report: a copy killed while it wrote
 // leaves a report without it, which counts as none.
 constexpr std::string_view kReportEnd = "end";
+// Stands for an end of line inside the hint of a report, which is one line.
+constexpr char kHintRowEnd = '\x1e';
 
 struct DryRunState {
   bool inCopy = false;  // this process is a copy
@@ -56,7 +59,9 @@ std::vector<ReplayPlace> placesNow() {
   std::vector<ReplayPlace> where = placesNow();
   std::string text = std::to_string(static_cast<int>(outcome)) + '\n';
   text += std::to_string(where.empty() ? 0 : state.linesBegun) + '\n';
-  text += state.lastHint + '\n';
+  std::string hint = state.lastHint;
+  std::replace(hint.begin(), hint.end(), '\n', kHintRowEnd);
+  text += hint + '\n';
   for (const ReplayPlace& place : where) {
     text += std::to_string(place.line) + ' ' + place.file + '\n';
   }
@@ -97,6 +102,7 @@ Verdict parseReport(std::string_view text) {
     return Verdict{};
   }
   verdict.reason = line;
+  std::replace(verdict.reason.begin(), verdict.reason.end(), kHintRowEnd, '\n');
   while (nextReportLine(text, at, line)) {
     if (line == kReportEnd) {
       verdict.outcome = static_cast<Verdict::Outcome>(outcome);

@@ -50,29 +50,51 @@ std::string wrongValueHint(std::string_view token, const Attribute& column, cons
   return hint;
 }
 
-// The mistake in the value before token, when it is what put token where it
-// does not fit: a quoted value cut in two at a blank, or values glued
-// together by ",", read as one.
-std::optional<std::string> earlierValueMistake(std::string_view before, std::string_view token,
-                                               const Attribute& column) {
-  if (before.size() > 1 && before.front() == '"' && before.find('"', 1) == std::string_view::npos) {
-    return "the value " + std::string(before) + " " + std::string(token) +
-           " holds a blank, and the line is split at blanks, so " + std::string(token) +
-           " was read as the value of column " + column.nameText() +
-           ": a value cannot hold a blank";
+// A quoted value that a blank cut in two: its first part, the part read as
+// the next column's value, and that column.
+struct CutValue {
+  std::string_view before;
+  std::string_view after;
+  const Attribute* column = nullptr;
+};
+
+bool opensUnclosedQuote(std::string_view value) {
+  return value.size() > 1 && value.front() == '"' && value.find('"', 1) == std::string_view::npos;
+}
+
+std::string blankInValueHint(const CutValue& cut) {
+  return "the value " + std::string(cut.before) + " " + std::string(cut.after) +
+         " holds a blank, and the line is split at blanks, so " + std::string(cut.after) +
+         " was read as the value of column " + cut.column->nameText() +
+         ": a value cannot hold a blank";
+}
+
+bool isGlued(std::string_view value) {
+  const size_t comma = value.find(',');
+  return comma != std::string_view::npos && comma + 1 < value.size();
+}
+
+// When value is values glued together by ",", read as one: what to write.
+std::optional<std::string> gluedValuesHint(std::string_view value) {
+  if (!isGlued(value)) {
+    return std::nullopt;
   }
-  const size_t comma = before.find(',');
-  if (comma != std::string_view::npos && comma + 1 < before.size()) {
-    std::string apart;
-    for (char c : before) {
-      apart += c == ',' ? std::string(" , ") : std::string(1, c);
-    }
-    return std::string(before) +
-           " was read as one value: values glued together must stand apart, "
-           "as in " +
-           apart;
+  std::string apart;
+  for (char c : value) {
+    apart += c == ',' ? std::string(" , ") : std::string(1, c);
   }
-  return std::nullopt;
+  return std::string(value) + " was read as one value: values glued together must stand apart, " +
+         "as in " + apart;
+}
+
+// Why token cannot go in column, which an earlier value, cut in two or
+// glued to others, may explain better than token itself.
+std::string valueMistakeHint(const CutValue& cut, std::string_view glued, std::string_view token,
+                             const Attribute& column, const char* rule) {
+  if (cut.column != nullptr) {
+    return blankInValueHint(cut);
+  }
+  return gluedValuesHint(glued).value_or(wrongValueHint(token, column, rule));
 }
 
 // Writes kValuesShouldBe and each column's type on a line of its own, then
@@ -106,17 +128,26 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
   // value too few.
   const Attribute* tookClose = nullptr;
   std::string_view lastValue;
+  CutValue cut;
+  std::string_view glued;  // the first value glued to others
   for (const Attribute& column : table.columns()) {
     if (cursor.atEnd()) {
       return stopWith(kTooFewValues, cursor, "a value for each column, then \")\"");
     }
     std::string_view token = cursor.peek();
+    if (hintsOn()) {
+      if (cut.column == nullptr && opensUnclosedQuote(lastValue)) {
+        cut = {lastValue, token, &column};
+      }
+      if (glued.empty() && isGlued(lastValue)) {
+        glued = lastValue;
+      }
+    }
     if (column.isIntegerType()) {
       if (isQuoted(token)) {
         std::cout << kInsertedString;
         giveHint([&] {
-          return earlierValueMistake(lastValue, token, column)
-              .value_or(wrongValueHint(token, column, "a number stands without quotes"));
+          return valueMistakeHint(cut, glued, token, column, "a number stands without quotes");
         });
         listTypesAndExit(table);
       }
@@ -128,8 +159,7 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
       if (!isQuoted(token)) {
         std::cout << kInsertedInteger;
         giveHint([&] {
-          return earlierValueMistake(lastValue, token, column)
-              .value_or(wrongValueHint(token, column, "text stands in double quotes"));
+          return valueMistakeHint(cut, glued, token, column, "text stands in double quotes");
         });
         listTypesAndExit(table);
       }
@@ -145,6 +175,12 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
     }
     std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
     giveHint([&] {
+      if (cut.column != nullptr) {
+        return blankInValueHint(cut);
+      }
+      if (!glued.empty()) {
+        return *gluedValuesHint(glued);
+      }
       if (lastValue.size() > 1 && lastValue.back() == ')') {
         return std::string(lastValue) + " is the last value glued to \")\": it must stand apart";
       }

@@ -169,7 +169,10 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
     if (hintsOn()) {
       giveHint([&tokens] { return missingSemicolonHint(tokens); });
       markStatementRejected();
-      run.lastLineUnended = run.replays.empty();
+      // A line of several words that lacks its ";" may go on in the next.
+      run.lastLineUnended = run.replays.empty() && tokens.size() > 1 &&
+                            std::find(tokens.begin(), tokens.end(), ";") == tokens.end() &&
+                            !tokens.back().ends_with(';');
     }
     return tokens;
   }

@@ -111,6 +111,34 @@ std::vector<std::string_view> sameOperatorChain(std::span<const std::string_view
   return operands;
 }
 
+// The words a newcomer types for help.
+bool asksForHelp(std::string_view word) {
+  const std::string upper = upperCase(word);
+  return upper == "HELP" || upper == ".HELP" || upper == "?";
+}
+
+constexpr const char* kHelpPointer = "HELP ; lists the commands";
+
+// The help, shown as the notice of a line that asks for it. Its rows end
+// with "\n"; the last does not.
+constexpr const char* kHelp =
+    "The commands, one a line, each word and the final \";\" set apart by blanks:\n"
+    "  CREATE TABLE t ( a INTEGER , b VARCHAR(20) ) PRIMARY KEY ( a ) ;\n"
+    "  INSERT INTO t VALUES FROM ( 1 , \"text\" ) ;    numbers bare, text in double quotes\n"
+    "  INSERT INTO t VALUES FROM RELATION expression ;   adds the result as a new table\n"
+    "  x <- expression ;      a query: stores the expression's table as x\n"
+    "  SHOW t ;   SHOW expression ;\n"
+    "  SAVE name ;   OPEN name ;    write, replay the statements of the run in name.txt\n"
+    "  CLOSE t ;    removes every table named t\n"
+    "  UPDATE t SET ( a = 1 ) ;   DELETE FROM t ;    read, but change no table\n"
+    "  EXIT ;\n"
+    "Expressions: t + u (union), t - u (difference), t * u (cross product), one operator a "
+    "level, parentheses nesting on the right: t * ( u * v ); and the lower-case operators "
+    "project ( a b ) t, select and rename (these two give an empty table).\n"
+    "Keys: Tab completes, Up and Down bring back lines, Ctrl-R searches them, Ctrl-C drops the "
+    "line, Ctrl-D on an empty line ends the session.\n"
+    "HELP ; itself is no command";
+
 }  // namespace
 
 void hintTakenName(std::string_view name, DBEngine& engine) {
@@ -195,6 +223,9 @@ std::string missingSemicolonHint(const TokenList& tokens) {
            joined(std::span<const std::string_view>(after, tokens.end())) + " stands after it";
   }
   if (tokens.size() == 1) {
+    if (asksForHelp(last)) {
+      return kHelpPointer;
+    }
     const std::string upper = upperCase(last);
     if (upper == "QUIT" || upper == "Q" || upper == "BYE" || upper == kExitKeyword) {
       return "EXIT ; ends the run: a statement ends with \";\", standing apart";
@@ -209,23 +240,27 @@ std::string missingSemicolonHint(const TokenList& tokens) {
 
 std::string notACommandHint(std::string_view first, bool lastUnended) {
   const std::string word(first);
+  if (asksForHelp(first)) {
+    return kHelp;
+  }
   if (lastUnended) {
     return "the line before had no \";\", and a statement cannot go on to the next line: " + word +
            " is taken as a statement of its own; write the statement on one line";
   }
   const std::string upper = upperCase(first);
+  const std::string pointer = std::string("; ") + kHelpPointer;
   if (isOneOf(upper, kStatementKeywords)) {
-    return word + " is not a command (commands are upper case: " + upper + ")";
+    return word + " is not a command (commands are upper case: " + upper + ")" + pointer;
   }
   if (isOneOf(lowerCase(first), kExpressionKeywords)) {
     return word + " is not a command: " + lowerCase(first) +
-           " is lower case and stands in a query, as in x <- project ( a b ) t ;";
+           " is lower case and stands in a query, as in x <- project ( a b ) t ;" + pointer;
   }
-  const std::string commands =
-      "; the commands are INSERT, CREATE, DELETE, UPDATE, SHOW, EXIT, OPEN, SAVE and CLOSE, in "
-      "upper case, and the operators project, select and rename lower case";
   if (first.find("<-") != std::string_view::npos) {
-    return word + " is not a command or query (\"<-\" must stand apart)";
+    return word + " is not a command or query (\"<-\" must stand apart)" + pointer;
   }
-  return word + " is not a command or query (a query's second word is \"<-\")" + commands;
+  return word +
+         " is not a command or query (a query's second word is \"<-\"); commands are upper case,"
+         " project, select and rename lower case" +
+         pointer;
 }

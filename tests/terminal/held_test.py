@@ -47,8 +47,8 @@ def held_typo_mended(shell):
     # Enter pressed with the cursor after "show": it comes back there.
     shell.send(b"show Food ;" + LEFT * 7 + b"\r")
     out = answer_after(shell, HELD, ESC)
-    assert b"show is not a command (commands are upper case: SHOW): running this line ends" \
-        b" the session" in out, out
+    assert b"show is not a command (commands are upper case: SHOW); HELP ; lists the commands:" \
+        b" running this line ends the session" in out, out
     assert b"Command:" not in out and b"Not a valid" not in out, out
     shell.expect(b"show Food ;")
     shell.send(BACKSPACE * 4 + b"SHOW\r")
@@ -67,8 +67,21 @@ def held_typo_mended(shell):
 
 # Each line that would end the run, and what its notice says is wrong.
 HELD_LINES = [
-    (b"exit ;", b"exit is not a command (commands are upper case: EXIT)"),
-    (b"names<- Food ;", b"names<- is not a command or query (\"<-\" must stand apart)"),
+    (b"exit ;", b"exit is not a command (commands are upper case: EXIT); HELP ; lists the"
+     b" commands"),
+    (b"names<- Food ;", b"names<- is not a command or query (\"<-\" must stand apart); HELP ;"
+     b" lists the commands"),
+    (b"SELECT * FROM pets ;", b"SELECT is not a command: select is lower case and stands in a"
+     b" query, as in x <- project ( a b ) t ;; HELP ; lists the commands"),
+    (b"HELP ;", b"The commands, one a line, each word and the final \";\" set apart by blanks:"),
+    (b"names <- project (name) pets ;",
+     b"\"(\" must stand apart from the column names, as in project ( name )"),
+    (b'INSERT INTO pets VALUES FROM ( "Max Jr" , 3 ) ;',
+     b"the value \"Max Jr\" holds a blank, and the line is split at blanks, so Jr\" was read as"
+     b" the value of column age: a value cannot hold a blank"),
+    (b'INSERT INTO pets VALUES FROM ( "Max",3 ) ;',
+     b"\"Max\",3 was read as one value: values glued together must stand apart, as in"
+     b" \"Max\" , 3"),
     (b"names <- project ( Lunch Food ;", b"the column names after project ( have no \")\""),
     (b'INSERT INTO pets VALUES FROM ( "Max" ) ;',
      b"a value too few: \")\" was read as the value of column age (INTEGER)"),
@@ -90,7 +103,7 @@ def held_notices(shell):
     for line, reason in HELD_LINES:
         shell.send(line + b"\r")
         out = answer_after(shell, HELD, ESC)
-        assert reason + b": running this line ends the session" in out, (line, out)
+        assert reason in out and b"running this line ends the session" in out, (line, out)
         shell.expect(line)
         shell.send(b"\x15")
 
