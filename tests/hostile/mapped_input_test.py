@@ -48,6 +48,9 @@ REWRITTEN = (b"SHOW Food ;\n" * (len(SCRIPT) // 12 + 1))[:len(SCRIPT)]
 
 
 OPEN_SCRIPT = b"OPEN script ;\n"
+# How long a writer may wait for the shell's copy: far less than the lease
+# break time (45 s by default), after which the kernel lets it go on anyway.
+WRITER_LIMIT = 10
 
 
 def reference(binary, script, replayed):
@@ -90,6 +93,23 @@ def read_to_end(fd):
 
 def truncate(path):
     os.truncate(path, 0)
+
+
+def truncate_without_waiting(path):
+    """As coreutils truncate does: an open with O_NONBLOCK, refused with
+    EAGAIN while the lease holds, tried again until the shell gave it up;
+    past the limit, a truncate that waits, so that the wait shows."""
+    deadline = time.monotonic() + WRITER_LIMIT
+    while time.monotonic() < deadline:
+        try:
+            fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+        except BlockingIOError:
+            time.sleep(0.01)
+            continue
+        os.ftruncate(fd, 0)
+        os.close(fd)
+        return
+    truncate(path)
 
 
 def rewrite(path):
@@ -153,11 +173,15 @@ class Changed:
                 shell.stdin.write(OPEN_SCRIPT)
                 shell.stdin.close()
             got = read_until(shell.stdout.fileno(), VALUE[:4096])
+            began = time.monotonic()
             self.change(path, shell)
+            waited = time.monotonic() - began
             got += read_to_end(shell.stdout.fileno())
             errors = shell.stderr.read()
             shell.wait(timeout=120)
             failures = check_end(subprocess.CompletedProcess([], shell.returncode, got, errors), 0)
+            if waited > WRITER_LIMIT:
+                failures.append(f"the writer waited {waited:.1f} s: the lease was not given up")
             if got != out:
                 failures.append("standard output differs:\n" + difference(out, got))
             written = saved_files(work)
@@ -223,6 +247,8 @@ def cases():
     every = [
         Changed("mapped_input_truncated", lambda path, shell: truncate(path)),
         Changed("mapped_input_rewritten_in_place", lambda path, shell: rewrite(path)),
+        Changed("mapped_input_truncated_by_an_opener_that_does_not_wait",
+                lambda path, shell: truncate_without_waiting(path)),
         Changed("mapped_input_appended_to", lambda path, shell: append(path), SCRIPT + APPENDED),
         Changed("mapped_input_truncated_with_signals_blocked", lambda path, shell: truncate(path),
                 blocked=range(signal.SIGRTMIN, signal.SIGRTMAX + 1)),
