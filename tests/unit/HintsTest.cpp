@@ -38,6 +38,27 @@ TEST(HintsTest, NoTableListsAtMostAScreenful) {
   EXPECT_EQ(hint.find("table4999"), std::string::npos);
 }
 
+// The list is cut before the name that would take it past 1600 bytes, the
+// separators aside: a name that reaches 1600 exactly still goes in, and the
+// count says how many names were left out.
+TEST(HintsTest, ListOfNamesCutsExactlyPastAScreenful) {
+  const std::string first(1590, 'a');
+  struct Case {
+    std::vector<std::string> names;
+    std::string list;
+  };
+  const std::vector<Case> cases = {
+      {{first, std::string(10, 'b')}, first + ", " + std::string(10, 'b')},
+      {{first, std::string(11, 'b')}, first + " and 1 more"},
+      {{first, std::string(11, 'b'), "c", "d"}, first + " and 3 more"},
+      {{std::string(1600, 'a')}, std::string(1600, 'a')},
+      {{std::string(1601, 'a'), "b"}, " and 2 more"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(listOfNames(c.names), c.list) << c.names.size() << " names";
+  }
+}
+
 TEST(HintsTest, ColumnListsOfBothTables) {
   Relation first("a", {Attribute("x", "INTEGER", false), Attribute("y", "INTEGER", false)});
   Relation second("b", {});

@@ -134,6 +134,30 @@ TEST(RowLineTest, RunsRowsThatOpenAlikeAsTheTokenListWould) {
   EXPECT_EQ(shapeOf(tables[1]).rows.size(), 2u) << "the rows of the second t";
 }
 
+// A line that differs from the last row line's opening in any one of its
+// 8-byte blocks is read afresh: a wrong word, another table, a wrong word
+// near the end.
+TEST(RowLineTest, RowsThatDifferFromTheOpeningInAnyBlockAreReadAfresh) {
+  const std::vector<std::string> lines = {
+      "CREATE TABLE t ( id INTEGER , name VARCHAR(20) ) ;",
+      "CREATE TABLE u ( id INTEGER , name VARCHAR(20) ) ;",
+      "INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;",
+      "INSERT JNTO t VALUES FROM ( 2 , \"two\" ) ;",
+      "INSERT INTO t VALUES FROM ( 3 , \"three\" ) ;",
+      "INSERT INTO u VALUES FROM ( 4 , \"four\" ) ;",
+      "INSERT INTO t VALUES FROM ( 5 , \"five\" ) ;",
+      "INSERT INTO t VALUEZ FROM ( 6 , \"six\" ) ;",
+      "INSERT INTO t VALUES FROM ( 7 , \"seven\" ) ;",
+      "INSERT INTO t VALUES FROX ( 8 , \"eight\" ) ;",
+  };
+  BothWays engines;
+  engines.runExpectingSameOutput(lines);
+  const std::vector<Relation> tables = engines.sameTables();
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(shapeOf(tables[0]).rows.size(), 4u) << "the rows of t";
+  EXPECT_EQ(shapeOf(tables[1]).rows.size(), 1u) << "the rows of u";
+}
+
 // The forms a load writes are read straight; the rest is left to par_line.
 TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
   struct Case {
