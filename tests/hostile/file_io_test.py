@@ -397,9 +397,10 @@ def check_failed_large_write(binary):
     return failures
 
 
-def check_non_blocking_output(binary):
-    # The parent set O_NONBLOCK on the pipe and reads it slowly: the shell
-    # waits whenever the pipe is full, and loses nothing.
+def check_non_blocking_output(binary, pause=0):
+    # The parent set O_NONBLOCK on the pipe and reads it slowly, perhaps
+    # after a pause: the shell waits whenever the pipe is full, however long,
+    # and loses nothing.
     value = b"w" * (1 << 20)
     reader, writer = os.pipe()
     os.set_blocking(writer, False)
@@ -409,6 +410,7 @@ def check_non_blocking_output(binary):
         os.close(writer)
         shell.stdin.write(big_value_statements(value) + b"SHOW big ;\n")
         shell.stdin.close()
+        time.sleep(pause)
         out = b""
         while chunk := os.read(reader, 16384):
             out += chunk
@@ -433,6 +435,8 @@ def cases():
         Probe("save_reports_a_large_write_that_failed_once", check_failed_large_write,
               why_no_shim),
         Probe("output_to_a_non_blocking_pipe_read_slowly", check_non_blocking_output),
+        Probe("output_to_a_non_blocking_pipe_read_after_a_pause",
+              lambda binary: check_non_blocking_output(binary, pause=1.5)),
     ]
     every = probes + link_cases() + path_link_cases() + link_length_cases()
     return {case.name: case for case in every}
