@@ -316,6 +316,20 @@ def ctrl_c_during_show(shell):
     assert SHOW_MOAR in shell.expect(NEXT_PROMPT)
 
 
+def ctrl_c_during_show_read_late(shell):
+    # The terminal is read again only well after the Ctrl-C: a Ctrl-C only
+    # stops the statement, so the shell waits for the terminal as long as
+    # it takes, and drops none of what follows.
+    start_show_of_t8(shell)
+    time.sleep(0.3)
+    os.write(shell.fd, CTRL_C)
+    time.sleep(1.5)
+    shell.expect(crlf(b"Interrupted: the statement was stopped.\n"))
+    shell.expect(NEXT_PROMPT)
+    shell.send(b"SHOW MoarFood ;\r")
+    assert SHOW_MOAR in shell.expect(NEXT_PROMPT)
+
+
 def exit_statement(shell):
     shell.send(b"EXIT ;\r")
     return shell.finish()
@@ -498,6 +512,24 @@ def sigterm_at_a_stalled_terminal(shell):
         time.sleep(0.02)
     took = time.monotonic() - started
     assert took < 1.5, "ended %.2f s after SIGTERM" % took
+    return shell.finish()
+
+
+def sigterm_at_a_terminal_with_some_room(shell):
+    # After SIGTERM the terminal takes some bytes, far fewer than a page,
+    # and then nothing: writes no larger than the room it has keep any from
+    # blocking, so the shell still ends at once.
+    start_show_of_t8(shell)
+    time.sleep(0.5)
+    pid = shell.shell_pid()
+    os.kill(pid, signal.SIGTERM)
+    time.sleep(0.1)
+    os.read(shell.fd, 1000)
+    started = time.monotonic()
+    while is_running(pid) and time.monotonic() - started < TIMEOUT:
+        time.sleep(0.02)
+    took = time.monotonic() - started
+    assert took < 1.5, "ended %.2f s after the terminal took 1000 bytes" % took
     return shell.finish()
 
 
@@ -711,6 +743,7 @@ SCENARIOS = [
     (ctrl_c_at_prompt, 0),
     (ctrl_c_during_open, 0),
     (ctrl_c_during_show, 0),
+    (ctrl_c_during_show_read_late, 0),
     (exit_statement, 0),
     (status_one_exit, 1),
     (ctrl_d, 0),
@@ -733,6 +766,7 @@ SCENARIOS = [
     (hang_up_then_interrupt_during_statement, 128 + signal.SIGHUP),
     (message_kept_above_prompt, 0),
     (sigterm_at_a_stalled_terminal, 128 + signal.SIGTERM),
+    (sigterm_at_a_terminal_with_some_room, 128 + signal.SIGTERM),
 ]
 # The shells of the scenarios that need another than the plain one.
 SHELL_OPTIONS = {
