@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "app/Utf8.h"
+
 namespace {
 
 constexpr char kEscape = '\x1b';
+constexpr unsigned char kCtrlU = 0x15;
+constexpr unsigned char kCtrlV = 0x16;  // the next key goes in as it is
+constexpr unsigned char kCtrlX = 0x18;  // the start of Ctrl-X Ctrl-U
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 bool isText(unsigned char c) {
@@ -42,6 +47,8 @@ Key controlKey(unsigned char c) {
       return Key::HistoryUp;
     case 0x12:
       return Key::Search;
+    case 0x13:
+      return Key::SearchForward;
     case 0x14:
       return Key::Transpose;
     case 0x15:
@@ -52,6 +59,8 @@ Key controlKey(unsigned char c) {
       return Key::Yank;
     case 0x1a:
       return Key::Suspend;
+    case 0x1f:
+      return Key::Undo;
     default:
       return Key::Ignored;
   }
@@ -59,8 +68,14 @@ Key controlKey(unsigned char c) {
 
 // A cursor key's final byte, in its CSI or SS3 form; `modified` when a
 // modifier (Ctrl or Alt) was held, which turns Left and Right into word moves.
+// rxvt sends Ctrl-Right and Ctrl-Left as SS3 'c' and 'd' (in CSI form they
+// are its Shift-Right and Shift-Left, which mean nothing here).
 Key cursorKey(char final, bool modified) {
   switch (final) {
+    case 'c':
+      return modified ? Key::WordRight : Key::Ignored;
+    case 'd':
+      return modified ? Key::WordLeft : Key::Ignored;
     case 'A':
       return Key::HistoryUp;
     case 'B':
@@ -78,8 +93,14 @@ Key cursorKey(char final, bool modified) {
   }
 }
 
-// "ESC [ n ~" keys.
-Key tildeKey(std::string_view parameters) {
+// "ESC [ n ~" keys; Ctrl-Delete is "ESC [ 3 ; 5 ~", in rxvt "ESC [ 3 ^".
+Key tildeKey(std::string_view parameters, char final) {
+  if (final == '^') {
+    return parameters == "3" ? Key::KillWordAfter : Key::Ignored;
+  }
+  if (parameters == "3;5") {
+    return Key::KillWordAfter;
+  }
   if (parameters == "1" || parameters == "7") {
     return Key::Home;
   }
@@ -101,6 +122,16 @@ Key altKey(unsigned char c) {
       return Key::WordRight;
     case 'd':
       return Key::KillWordAfter;
+    case 'y':
+      return Key::YankPop;
+    case '.':
+      return Key::YankLastWord;
+    case 'u':
+      return Key::UpperCaseWord;
+    case 'l':
+      return Key::LowerCaseWord;
+    case 'c':
+      return Key::CapitalizeWord;
     case 0x7f:
     case 0x08:
       return Key::KillWordBefore;
@@ -145,6 +176,18 @@ Span escapeSpan(std::string_view bytes) {
     return {Span::Kind::Unfinished, 0};
   }
   const char kind = bytes[1];
+  if (kind == kEscape) {
+    // rxvt's Alt with a cursor key: Escape before the key's sequence.
+    if (bytes.size() < 3) {
+      return {Span::Kind::Unfinished, 0};
+    }
+    if (bytes[2] == '[' || bytes[2] == 'O') {
+      const Span key = escapeSpan(bytes.substr(1));
+      return key.kind == Span::Kind::Broken ? Span{Span::Kind::Broken, 1}
+                                            : Span{key.kind, key.length + 1};
+    }
+    return {Span::Kind::Broken, 1};
+  }
   if (kind == '[' || kind == 'O') {
     const size_t limit = std::min(bytes.size(), kLongestSequence);
     size_t end = 2;
@@ -185,12 +228,20 @@ Key sequenceKey(std::string_view sequence) {
   if (sequence.size() == 2) {
     return altKey(static_cast<unsigned char>(last));
   }
+  if (sequence[1] == kEscape) {
+    // Alt with Left or Right moves a word; with other keys it means nothing.
+    const Key key = sequenceKey(sequence.substr(1));
+    if (key == Key::Left || key == Key::WordLeft) {
+      return Key::WordLeft;
+    }
+    return key == Key::Right || key == Key::WordRight ? Key::WordRight : Key::Ignored;
+  }
   const std::string_view parameters = parametersOf(sequence);
   if (sequence[1] == 'O') {
-    return cursorKey(last, !parameters.empty());
+    return cursorKey(last, !parameters.empty() || last == 'c' || last == 'd');
   }
-  if (last == '~') {
-    return tildeKey(parameters);
+  if (last == '~' || last == '^') {
+    return tildeKey(parameters, last);
   }
   // "1;5C" is Ctrl-Right, "1;3C" Alt-Right; plain "C" is Right.
   return cursorKey(last, parameters.find(';') != std::string_view::npos);
@@ -261,6 +312,24 @@ bool KeyDecoder::next(KeyPress& press) {
       return false;
     }
     const auto c = static_cast<unsigned char>(pending[at]);
+    if (quoteNext) {
+      // A character, or a byte of what is no character, as it is.
+      quoteNext = false;
+      afterCarriageReturn = false;
+      const size_t length = codePointLength(pending, at);
+      press = KeyPress{Key::Text, pending.substr(at, length)};
+      at += length;
+      return true;
+    }
+    if (afterCtrlX) {
+      afterCtrlX = false;
+      if (c == kCtrlU) {
+        ++at;
+        press = KeyPress{Key::Undo, {}};
+        return true;
+      }
+      // Any other key after Ctrl-X is read as the key it is.
+    }
     if (c == '\n' && afterCarriageReturn) {
       // A terminal or a paste may end a line with CR LF: one end of line.
       afterCarriageReturn = false;
@@ -306,6 +375,9 @@ bool KeyDecoder::next(KeyPress& press) {
       return true;
     }
     ++at;
+    // Ctrl-V and Ctrl-X wait for the key after them as long as it takes.
+    quoteNext = c == kCtrlV;
+    afterCtrlX = c == kCtrlX;
     press = KeyPress{controlKey(c), {}};
     return true;
   }
@@ -318,9 +390,11 @@ bool KeyDecoder::nextAtTimeout(KeyPress& press) {
   if (!hasPending()) {
     return false;
   }
-  // What waits is the start of an escape sequence whose rest did not come.
+  // What waits is the start of an escape sequence whose rest did not come;
+  // Escape twice is the Escape key too.
   const std::string_view rest(pending.data() + at, pending.size() - at);
-  press = KeyPress{rest.size() == 1 && !inPaste ? Key::Escape : Key::Ignored, {}};
+  const bool escapeKey = !inPaste && (rest == "\x1b" || rest == "\x1b\x1b");
+  press = KeyPress{escapeKey ? Key::Escape : Key::Ignored, {}};
   abandoned = rest;  // shorter than kLongestSequence
   at = pending.size();
   return true;

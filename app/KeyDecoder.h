@@ -8,8 +8,10 @@
 
 // Splits the bytes a terminal sends into key presses: plain text, control
 // characters and escape sequences (cursor keys in their CSI and SS3 forms,
-// Alt and Ctrl with arrows, Home, End, Delete, Alt with a letter) and
-// bracketed paste, inside which every byte but an end of line is text.
+// Alt and Ctrl with arrows, Home, End, Delete, Alt with a letter, and rxvt's
+// forms of them) and bracketed paste, inside which every byte but an end of
+// line is text. The key after Ctrl-V is text, whatever it is; Ctrl-X Ctrl-U
+// is Undo.
 class KeyDecoder {
  public:
   // Adds bytes read from the terminal after those fed before.
@@ -28,6 +30,9 @@ class KeyDecoder {
   std::string_view unread() const { return std::string_view(pending).substr(at); }
   // Whether bytes wait that are not yet taken.
   bool hasPending() const { return at < pending.size(); }
+  // Whether what waits is an Escape alone, which a key typed soon after
+  // makes an Alt key.
+  bool waitsForAltKey() const { return !inPaste && unread() == "\x1b"; }
 
  private:
   bool decodeEscape(KeyPress& press);
@@ -37,5 +42,7 @@ class KeyDecoder {
   size_t at = 0;
   bool inPaste = false;
   bool afterCarriageReturn = false;
-  std::string abandoned;  // the start of a sequence given up at a timeout
+  bool quoteNext = false;   // after Ctrl-V
+  bool afterCtrlX = false;  // Ctrl-U next is Undo
+  std::string abandoned;    // the start of a sequence given up at a timeout
 };

@@ -18,13 +18,20 @@ enum class Key {
   KillToStart,
   KillWordBefore,
   KillWordAfter,
-  Yank,       // Ctrl-Y: put back what the last kill removed
-  Transpose,  // Ctrl-T
+  Yank,          // Ctrl-Y: put back what the last kill removed
+  YankPop,       // Alt-Y: what was put back becomes the kill before it
+  YankLastWord,  // Alt-.: the last word of the line before
+  Transpose,     // Ctrl-T
+  UpperCaseWord,
+  LowerCaseWord,
+  CapitalizeWord,
+  Undo,  // Ctrl-_, Ctrl-X Ctrl-U
   WordLeft,
   WordRight,
   HistoryUp,
   HistoryDown,
-  Search,
+  Search,         // Ctrl-R: older lines
+  SearchForward,  // Ctrl-S: newer lines
   Complete,
   ClearScreen,
   Interrupt,

@@ -33,7 +33,19 @@ size_t reachWithin(std::string_view text, size_t at, size_t end, size_t room) {
 
 }  // namespace
 
-LineDrawing drawLine(const LineScene& scene) {
+namespace {
+
+// What of the prompt and the line a row shows, and where the cursor stands.
+struct Layout {
+  size_t promptStart;
+  size_t windowStart;
+  size_t end;
+  size_t cursorColumn;
+};
+
+// The row of scene, with `reserved` columns of the line's room kept free at
+// its end.
+Layout layOut(const LineScene& scene, size_t reserved) {
   const std::string_view text = scene.text;
   const size_t cursor = scene.cursor;
   // The last column stays free for the cursor after the last character.
@@ -45,26 +57,47 @@ LineDrawing drawLine(const LineScene& scene) {
   const size_t promptStart =
       reachWithin(scene.prompt, scene.prompt.size(), 0, usable - std::min(usable, room));
   const size_t promptShown = displayWidth(scene.prompt, promptStart, scene.prompt.size());
+  const size_t textRoom = room - std::min(room, reserved);
 
   size_t windowStart = scene.windowStart > text.size() ? 0 : scene.windowStart;
-  windowStart = reachWithin(text, cursor, std::min(windowStart, cursor), room);
+  windowStart = reachWithin(text, cursor, std::min(windowStart, cursor), textRoom);
   // No columns are left empty while text before the window would fill them:
   // a window widened, or a line shortened at its end, shows more of what
   // comes before, and a line that fits whole is shown whole.
-  windowStart = std::min(windowStart, reachWithin(text, text.size(), 0, room));
-  const size_t cursorColumn = promptShown + displayWidth(text, windowStart, cursor);
-  const size_t end = reachWithin(text, windowStart, text.size(), room);
-  LineDrawing drawing{std::string(kWrapOff), windowStart};
+  windowStart = std::min(windowStart, reachWithin(text, text.size(), 0, textRoom));
+  return {promptStart, windowStart, reachWithin(text, windowStart, text.size(), textRoom),
+          promptShown + displayWidth(text, windowStart, cursor)};
+}
+
+// The row's text from its start, erased to its end.
+std::string drawRow(const LineScene& scene, const Layout& layout) {
+  std::string row(kWrapOff);
+  row += '\r';
+  appendDrawn(row, scene.prompt, layout.promptStart, scene.prompt.size());
+  appendDrawn(row, scene.text, layout.windowStart, layout.end);
+  row += kEraseToEnd;
+  return row;
+}
+
+}  // namespace
+
+LineDrawing drawLine(const LineScene& scene) {
+  const Layout layout = layOut(scene, 0);
+  LineDrawing drawing{drawRow(scene, layout), layout.windowStart};
   drawing.bytes += '\r';
-  appendDrawn(drawing.bytes, scene.prompt, promptStart, scene.prompt.size());
-  appendDrawn(drawing.bytes, text, windowStart, end);
-  drawing.bytes += kEraseToEnd;
-  drawing.bytes += '\r';
-  if (cursorColumn > 0) {
-    drawing.bytes += "\x1b[" + std::to_string(cursorColumn) + "C";
+  if (layout.cursorColumn > 0) {
+    drawing.bytes += "\x1b[" + std::to_string(layout.cursorColumn) + "C";
   }
   drawing.bytes += kWrapOn;
   return drawing;
+}
+
+std::string drawLineThen(const LineScene& scene, std::string_view after) {
+  std::string shown = drawRow(scene, layOut(scene, displayWidth(after, 0, after.size())));
+  shown += after;
+  shown += "\r\n";
+  shown += kWrapOn;
+  return shown;
 }
 
 std::string drawWholeLine(std::string_view prompt, std::string_view text, std::string_view after) {
@@ -86,8 +119,9 @@ std::string drawRows(const std::vector<std::string>& rows) {
   return shown;
 }
 
-std::string searchPrompt(std::string_view query, bool matched) {
-  std::string shown = matched ? "(search '" : "(failed search '";
+std::string searchPrompt(std::string_view query, bool matched, bool forward) {
+  std::string shown = matched ? "(" : "(failed ";
+  shown += forward ? "forward search '" : "search '";
   shown += query;
   shown += "'): ";
   return shown;

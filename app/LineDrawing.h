@@ -29,6 +29,11 @@ struct LineDrawing {
 // as the text up to the end of the line lets it.
 LineDrawing drawLine(const LineScene& scene);
 
+// The line on its row as drawLine shows it, with room kept for `after`,
+// then `after` and a new row: a line dropped stays on the screen as far as
+// it was in view, however long it is.
+std::string drawLineThen(const LineScene& scene, std::string_view after);
+
 // The whole line after the prompt, as a terminal shows a typed line, then
 // `after` and a new line.
 std::string drawWholeLine(std::string_view prompt, std::string_view text, std::string_view after);
@@ -37,5 +42,6 @@ std::string drawWholeLine(std::string_view prompt, std::string_view text, std::s
 // line to be drawn on again.
 std::string drawRows(const std::vector<std::string>& rows);
 
-// The prompt shown during a history search for query.
-std::string searchPrompt(std::string_view query, bool matched);
+// The prompt shown during a history search for query, towards older lines
+// or, when forward, newer ones.
+std::string searchPrompt(std::string_view query, bool matched, bool forward);

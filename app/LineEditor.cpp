@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/TextCase.h"
 #include "app/TextWidth.h"
 
 namespace {
@@ -31,18 +32,46 @@ size_t sharedStart(const std::vector<std::string>& words, size_t typed) {
   return common;
 }
 
+constexpr std::string_view kStatementEnd = ";";
+
+// The last word of line for Alt-.: a statement's closing ";" is passed over.
+std::string_view lastWordOf(std::string_view line) {
+  std::string_view found;
+  for (size_t at = 0; at < line.size();) {
+    while (at < line.size() && isBlank(line[at])) {
+      ++at;
+    }
+    const size_t start = at;
+    while (at < line.size() && !isBlank(line[at])) {
+      ++at;
+    }
+    const std::string_view word = line.substr(start, at - start);
+    if (!word.empty() && (word != kStatementEnd || found.empty())) {
+      found = word;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
-void LineEditor::insert(std::string_view text) {
-  line.insert(position, text);
-  position += text.size();
+// Every change of the line goes through here, so that each can be undone.
+void LineEditor::replace(size_t from, size_t to, std::string_view text) {
+  if (from == to && text.empty()) {
+    return;
+  }
+  edits.push_back({from, line.substr(from, to - from), text.size(), position});
+  line.replace(from, to - from, text);
+  position = from + text.size();
   keepCursorBetweenCharacters();
 }
 
+void LineEditor::insert(std::string_view text) {
+  replace(position, position, text);
+}
+
 void LineEditor::erase(size_t from, size_t to) {
-  line.erase(from, to - from);
-  position = from;
-  keepCursorBetweenCharacters();
+  replace(from, to, {});
 }
 
 // An edit can join what was on both sides of the cursor into one character
@@ -54,10 +83,70 @@ void LineEditor::keepCursorBetweenCharacters() {
   }
 }
 
-void LineEditor::kill(size_t from, size_t to) {
+void LineEditor::kill(size_t from, size_t to, bool backwards, bool joined) {
   if (from < to) {
-    killed = line.substr(from, to - from);
+    killed.add(std::string_view(line).substr(from, to - from), joined, backwards);
     erase(from, to);
+  }
+}
+
+void LineEditor::undo() {
+  if (edits.empty()) {
+    return;
+  }
+  const Edit edit = std::move(edits.back());
+  edits.pop_back();
+  line.replace(edit.at, edit.inserted, edit.removed);
+  position = std::min(edit.cursorBefore, line.size());
+}
+
+void LineEditor::yank() {
+  if (killed.empty()) {
+    return;
+  }
+  const std::string& text = killed.yank();
+  yankedAt = position;
+  yankedLength = text.size();
+  insert(text);
+}
+
+void LineEditor::yankPop() {
+  const std::string& text = killed.rotate();
+  replace(yankedAt, yankedAt + yankedLength, text);
+  yankedLength = text.size();
+}
+
+// The first Alt-. puts in the last word of the line before; each one right
+// after it puts the word of the line before that in its place.
+void LineEditor::yankLastWord(bool again) {
+  if (history.empty() || (again && lastWordEntry == 0)) {
+    return;
+  }
+  if (again) {
+    --lastWordEntry;
+  } else {
+    lastWordEntry = history.size() - 1;
+    yankedAt = position;
+    yankedLength = 0;
+  }
+  const std::string_view word = lastWordOf(history[lastWordEntry]);
+  const std::string text(word);
+  replace(yankedAt, yankedAt + yankedLength, text);
+  yankedLength = text.size();
+}
+
+// From the cursor to the end of the word, in the case of the key; the
+// cursor goes to the end of the word.
+void LineEditor::changeWordCase(Key key) {
+  const size_t end = wordEndAfter(position);
+  const std::string_view word = std::string_view(line).substr(position, end - position);
+  const std::string changed = key == Key::UpperCaseWord   ? upperCase(word)
+                              : key == Key::LowerCaseWord ? lowerCase(word)
+                                                          : capitalized(word);
+  if (changed == word) {
+    position = end;
+  } else {
+    replace(position, end, changed);
   }
 }
 
@@ -93,10 +182,9 @@ void LineEditor::transpose() {
   }
   const size_t start = previousCharacter(line, middle);
   const size_t end = nextCharacter(line, middle);
-  const std::string second = line.substr(middle, end - middle);
-  line.erase(middle, end - middle);
-  line.insert(start, second);
-  position = end;
+  const std::string swapped =
+      line.substr(middle, end - middle) + line.substr(start, middle - start);
+  replace(start, end, swapped);
 }
 
 // The line shown is kept as the draft of its entry, so its edits come back
@@ -109,25 +197,37 @@ void LineEditor::keepDraft() {
   }
 }
 
+// A line of its own, whose edits are not those of the line before.
+void LineEditor::showLine(std::string text) {
+  line = std::move(text);
+  position = line.size();
+  edits.clear();
+}
+
 void LineEditor::recall(size_t entry) {
   keepDraft();
   historyAt = entry;
   const auto draft = drafts.find(entry);
   if (draft != drafts.end()) {
-    line = draft->second;
+    showLine(draft->second);
   } else {
-    line = entry < history.size() ? history[entry] : std::string();
+    showLine(entry < history.size() ? history[entry] : std::string());
   }
-  position = line.size();
 }
 
 void LineEditor::reset() {
+  dropLine();
+  drafts.clear();
+}
+
+void LineEditor::dropLine() {
   line.clear();
   position = 0;
+  edits.clear();
+  drafts.erase(history.size());
   historyAt = history.size();
-  drafts.clear();
   inSearch = false;
-  lastWasComplete = false;
+  last = Last::Other;
 }
 
 void LineEditor::restore(std::string text, size_t cursor) {
@@ -149,9 +249,7 @@ std::string LineEditor::takeLine() {
 }
 
 // A Tab right after a Tab that found several candidates lists them.
-EditResult LineEditor::complete() {
-  const bool repeated = lastWasComplete;
-  lastWasComplete = false;
+EditResult LineEditor::complete(bool repeated) {
   size_t start = position;
   while (start > 0 && !isBlank(line[start - 1])) {
     --start;
@@ -172,13 +270,13 @@ EditResult LineEditor::complete() {
   if (found.size() == 1) {
     insert(std::string_view(found.front()).substr(typed));
     if (position == line.size() || !isBlank(line[position])) {
-      line.insert(position++, 1, ' ');
+      insert(" ");
     }
     return EditResult::Editing;
   }
   const std::string& first = found.front();
   const size_t common = sharedStart(found, typed);
-  lastWasComplete = true;
+  last = Last::Complete;
   if (common > typed) {
     insert(std::string_view(first).substr(typed, common - typed));
   } else if (repeated) {
@@ -188,42 +286,74 @@ EditResult LineEditor::complete() {
   return EditResult::Editing;
 }
 
-// Shows the newest entry before `limit` that holds the query, if any.
-void LineEditor::searchBackFrom(size_t limit) {
+void LineEditor::startSearch(bool forwards) {
+  keepDraft();
+  inSearch = true;
+  forward = forwards;
+  matched = true;
+  query.clear();
+  lineBeforeSearch = line;
+  positionBeforeSearch = position;
+  searchStart = historyAt;
+  searchAt = historyAt;
+}
+
+// Shows the first entry from `entry` on (itself included) towards newer
+// lines or older ones that holds the query; says whether there was one.
+bool LineEditor::searchFrom(size_t entry, bool forwards) {
+  const auto holdsQuery = [this](size_t at) {
+    const size_t match = history[at].find(query);
+    if (match == std::string::npos) {
+      return false;
+    }
+    searchAt = at;
+    line = history[at];
+    position = match;
+    return true;
+  };
   matched = false;
-  for (size_t entry = limit; entry-- > 0;) {
-    const size_t match = history[entry].find(query);
-    if (match != std::string::npos) {
-      searchAt = entry;
-      line = history[entry];
-      position = match;
-      matched = true;
-      return;
+  if (forwards) {
+    for (size_t at = entry; at < history.size() && !matched; ++at) {
+      matched = holdsQuery(at);
+    }
+  } else {
+    for (size_t at = std::min(entry + 1, history.size()); at-- > 0 && !matched;) {
+      matched = holdsQuery(at);
     }
   }
+  return matched;
 }
 
 EditResult LineEditor::applySearching(const KeyPress& press) {
   switch (press.key) {
     case Key::Text:
       query += press.text;
-      searchBackFrom(searchAt == history.size() ? history.size() : searchAt + 1);
+      searchFrom(searchAt, forward);
       return EditResult::Editing;
     case Key::Backspace:
       if (!query.empty()) {
         query.erase(previousCharacter(query, query.size()));
       }
-      searchAt = history.size();
+      searchAt = searchStart;
       line = lineBeforeSearch;
       position = positionBeforeSearch;
       matched = true;
       if (!query.empty()) {
-        searchBackFrom(history.size());
+        searchFrom(searchStart, forward);
       }
       return EditResult::Editing;
     case Key::Search:
+    case Key::SearchForward:
+      // Again the same way, or the other way, from the line found.
+      forward = press.key == Key::SearchForward;
       if (!query.empty()) {
-        searchBackFrom(searchAt);
+        if (forward) {
+          searchFrom(searchAt + 1, true);
+        } else if (searchAt > 0) {
+          searchFrom(searchAt - 1, false);
+        } else {
+          matched = false;
+        }
       }
       return EditResult::Editing;
     case Key::Ignored:
@@ -250,20 +380,33 @@ EditResult LineEditor::applySearching(const KeyPress& press) {
 // from there.
 void LineEditor::endSearch() {
   inSearch = false;
-  if (searchAt < history.size()) {
+  if (searchAt != searchStart) {
     historyAt = searchAt;
+    edits.clear();
   }
 }
 
 EditResult LineEditor::applyEditing(const KeyPress& press) {
-  if (press.key == Key::Complete) {
-    return complete();
-  }
-  lastWasComplete = false;
+  // The commands that go on from the one before see it here; any other
+  // command ends the run.
+  const Last before = last;
+  last = Last::Other;
   switch (press.key) {
     case Key::Text:
-      insert(press.text);
+      if (before == Last::Insert && !edits.empty() && edits.back().removed.empty() &&
+          edits.back().at + edits.back().inserted == position) {
+        // Characters typed in a row are undone together.
+        line.insert(position, press.text);
+        position += press.text.size();
+        edits.back().inserted += press.text.size();
+        keepCursorBetweenCharacters();
+      } else {
+        insert(press.text);
+      }
+      last = Last::Insert;
       break;
+    case Key::Complete:
+      return complete(before == Last::Complete);
     case Key::Enter:
       return EditResult::Submitted;
     case Key::Left:
@@ -298,22 +441,36 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
       }
       break;
     case Key::KillToEnd:
-      kill(position, line.size());
-      break;
     case Key::KillToStart:
-      kill(0, position);
-      break;
     case Key::KillWordBefore:
-      kill(wordStartBefore(position), position);
-      break;
     case Key::KillWordAfter:
-      kill(position, wordEndAfter(position));
+      killAs(press.key, before == Last::Kill);
+      last = Last::Kill;
       break;
     case Key::Yank:
-      insert(killed);
+      yank();
+      last = Last::Yank;
+      break;
+    case Key::YankPop:
+      if (before == Last::Yank && !killed.empty()) {
+        yankPop();
+        last = Last::Yank;
+      }
+      break;
+    case Key::YankLastWord:
+      yankLastWord(before == Last::YankLastWord);
+      last = Last::YankLastWord;
       break;
     case Key::Transpose:
       transpose();
+      break;
+    case Key::UpperCaseWord:
+    case Key::LowerCaseWord:
+    case Key::CapitalizeWord:
+      changeWordCase(press.key);
+      break;
+    case Key::Undo:
+      undo();
       break;
     case Key::WordLeft:
       position = wordStartBefore(position);
@@ -332,19 +489,14 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
       }
       break;
     case Key::Search:
-      keepDraft();
-      inSearch = true;
-      matched = true;
-      query.clear();
-      lineBeforeSearch = line;
-      positionBeforeSearch = position;
-      searchAt = history.size();
-      break;
-    case Key::Complete:  // taken above
+    case Key::SearchForward:
+      startSearch(press.key == Key::SearchForward);
       break;
     case Key::ClearScreen:
       return EditResult::ClearScreen;
     case Key::Interrupt:
+      // The edits of the line stay with its history entry.
+      keepDraft();
       return EditResult::Cancelled;
     case Key::Suspend:
       return EditResult::Suspend;
@@ -354,6 +506,25 @@ EditResult LineEditor::applyEditing(const KeyPress& press) {
       break;
   }
   return EditResult::Editing;
+}
+
+// Kills forwards add to the end of the kill before, kills backwards to its
+// start.
+void LineEditor::killAs(Key key, bool joined) {
+  switch (key) {
+    case Key::KillToEnd:
+      kill(position, line.size(), false, joined);
+      break;
+    case Key::KillToStart:
+      kill(0, position, true, joined);
+      break;
+    case Key::KillWordBefore:
+      kill(wordStartBefore(position), position, true, joined);
+      break;
+    default:
+      kill(position, wordEndAfter(position), false, joined);
+      break;
+  }
 }
 
 EditResult LineEditor::apply(const KeyPress& press) {

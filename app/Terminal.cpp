@@ -18,8 +18,11 @@
 namespace {
 
 constexpr size_t kReadBytes = 64 * 1024;
-// How long a lone Escape waits for the rest of a sequence.
+// How long the start of an escape sequence waits for its rest.
 constexpr int kEscapeWaitMs = 50;
+// How long an Escape typed alone at the line waits for a key that makes an
+// Alt key of it: readline's keyseq-timeout.
+constexpr int kAltKeyWaitMs = 500;
 
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 constexpr std::string_view kNewRow = "\r\n";
@@ -51,7 +54,8 @@ void TerminalLines::write(std::string_view text) {
 void TerminalLines::draw() {
   std::string shownPrompt = prompt;
   if (editor.searching()) {
-    shownPrompt = searchPrompt(editor.searchQuery(), editor.searchMatched());
+    shownPrompt =
+        searchPrompt(editor.searchQuery(), editor.searchMatched(), editor.searchingForward());
   }
   LineDrawing drawing =
       drawLine({shownPrompt, editor.text(), editor.cursor(), terminalColumns(out), windowStart});
@@ -66,6 +70,11 @@ TerminalLines::Wait TerminalLines::waitForInput() {
 TerminalLines::Wait TerminalLines::waitForRestOfSequence() {
   const timespec escapeWait{0, kEscapeWaitMs * 1000000L};
   return waitAtMost(&escapeWait);
+}
+
+TerminalLines::Wait TerminalLines::waitForAltKey() {
+  const timespec altKeyWait{0, kAltKeyWaitMs * 1000000L};
+  return waitAtMost(&altKeyWait);
 }
 
 TerminalLines::Wait TerminalLines::readWhatWaits() {
@@ -167,7 +176,9 @@ bool TerminalLines::editLine(std::string& line) {
         draw();
         stale = false;
       }
-      Wait waited = decoder.hasPending() ? waitForRestOfSequence() : waitForInput();
+      Wait waited = decoder.waitsForAltKey() ? waitForAltKey()
+                    : decoder.hasPending()   ? waitForRestOfSequence()
+                                             : waitForInput();
       if (takePendingInterrupt()) {
         // Ctrl-C sent from elsewhere while a line is edited drops the line.
         press.key = Key::Interrupt;
@@ -199,8 +210,9 @@ bool TerminalLines::editLine(std::string& line) {
         write(kNewRow);
         return false;
       case EditResult::Cancelled:
-        write(drawWholeLine(prompt, editor.text(), "^C"));
-        editor.reset();
+        write(drawLineThen(
+            {prompt, editor.text(), editor.cursor(), terminalColumns(out), windowStart}, "^C"));
+        editor.dropLine();
         windowStart = 0;
         stale = true;
         break;

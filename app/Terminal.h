@@ -37,6 +37,9 @@ class TerminalLines : public LineSource {
   // As waitForInput, but gives up after the time the rest of an escape
   // sequence may take to come.
   Wait waitForRestOfSequence();
+  // As waitForInput, but gives up after the time in which a key typed after
+  // Escape makes an Alt key.
+  Wait waitForAltKey();
   // Takes what the terminal holds now, without waiting.
   Wait readWhatWaits();
   Wait waitAtMost(const timespec* limit);

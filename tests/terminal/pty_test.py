@@ -569,6 +569,54 @@ def resize_narrow_and_back(shell):
     shell.expect(PROMPT + b"\x1b[K")
 
 
+def readline_keys(shell):
+    shell.run(b"SHOW Food ;")
+    shell.run(b"SHOW MoarFood ;")
+    # Ctrl-S reaches the editor (the terminal's flow control is off while a
+    # line is edited): from the older line it finds the newer one.
+    out = shell.run(UP + UP + b"\x13Moar")
+    assert SHOW_MOAR in out, out
+    # Kills in a row add up: both words come back.
+    out = shell.run(b"SHOW MoarFood\x17\x17\x19 ;")
+    assert SHOW_MOAR in out, out
+    # An edit of a recalled line stays with it after Ctrl-C.
+    shell.send(UP + b"\x05\x17\x17Food ;" + CTRL_C)
+    shell.expect(b"^C\r")
+    out = shell.run(UP)
+    assert SHOW_FOOD in out, out
+
+
+def alt_key_timeout(shell):
+    shell.send(b"SHOW Food ;")
+    shell.expect(b"\r\x1b[32C")
+    # Esc, then b soon after: Alt-B, a word back.
+    shell.send(b"\x1b")
+    time.sleep(0.25)
+    shell.send(b"b")
+    shell.expect(b"SHOW Food ;\x1b[K\r\x1b[31C")
+    # Esc alone for longer than readline waits: then b is text.
+    shell.send(b"\x1b")
+    time.sleep(0.8)
+    shell.send(b"b")
+    shell.expect(b"SHOW Food b;\x1b[K\r\x1b[32C")
+    shell.send(CTRL_C)
+    shell.expect(PROMPT)
+
+
+def ctrl_c_on_a_long_line(shell):
+    # Only what the window shows is written again, not the whole line.
+    shell.send(b"v" * 200000)
+    shell.expect(b"v" * 58 + b"\x1b[K\r\x1b[79C")
+    while shell.read_some(0.3):
+        pass
+    shell.seen = len(shell.output)
+    shell.send(CTRL_C)
+    out = shell.expect(PROMPT + b"\x1b[K")
+    # Two columns of the window are kept for the ^C.
+    assert b"\r" + PROMPT + b"v" * 56 + b"\x1b[K^C\r" in out, out
+    assert len(out) < 1000, len(out)
+
+
 def ctrl_z_suspends(shell):
     shell.send(b"SHOW Fo")
     shell.expect(b"SHOW Fo")
@@ -757,6 +805,9 @@ SCENARIOS = [
     (wide_characters, 0),
     (resize_redraws, 0),
     (resize_narrow_and_back, 0),
+    (readline_keys, 0),
+    (alt_key_timeout, 0),
+    (ctrl_c_on_a_long_line, 0),
     (ctrl_z_suspends, 0),
     # sh reports a child ended by signal N as status 128 + N.
     (sigterm_while_editing, 128 + signal.SIGTERM),

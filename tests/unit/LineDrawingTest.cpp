@@ -133,8 +133,19 @@ TEST(LineDrawing, BytesForEachScene) {
 TEST(LineDrawing, WholeLineAndSearchPrompt) {
   EXPECT_EQ(drawWholeLine("> ", "abc", "^C"), "\r> abc\x1b[K^C\r\n");
   EXPECT_EQ(drawWholeLine("> ", "a\tb\xff", ""), "\r> a b\\xff\x1b[K\r\n");
-  EXPECT_EQ(searchPrompt("ab", true), "(search 'ab'): ");
-  EXPECT_EQ(searchPrompt("ab", false), "(failed search 'ab'): ");
+  EXPECT_EQ(searchPrompt("ab", true, false), "(search 'ab'): ");
+  EXPECT_EQ(searchPrompt("ab", false, false), "(failed search 'ab'): ");
+  EXPECT_EQ(searchPrompt("ab", true, true), "(forward search 'ab'): ");
+  EXPECT_EQ(searchPrompt("ab", false, true), "(failed forward search 'ab'): ");
+}
+
+// A line dropped with Ctrl-C stays as its window showed it, room kept for
+// the "^C" after it.
+TEST(LineDrawing, LineThenWhatFollows) {
+  EXPECT_EQ(drawLineThen({"> ", "abc", 1, 80, 0}, "^C"), "\x1b[?7l\r> abc\x1b[K^C\r\n\x1b[?7h");
+  const std::string line(1 << 20, 'v');
+  EXPECT_EQ(drawLineThen({"> ", line, line.size(), 20, line.size() - 17}, "^C"),
+            "\x1b[?7l\r> " + std::string(15, 'v') + "\x1b[K^C\r\n\x1b[?7h");
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ Typed type(const Lines& history, std::string_view bytes,
     const size_t pause = bytes.find(kPause);
     decoder.feed(bytes.substr(0, pause));
     while (decoder.nextAtTimeout(press)) {
+      if (typed.last == EditResult::Cancelled) {
+        editor.dropLine();  // as the terminal does once the line is shown
+      }
       typed.last = editor.apply(press);
       if (typed.last == EditResult::Submitted) {
         typed.submitted.push_back(editor.takeLine());
@@ -79,6 +82,7 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
 #define UP "\x1b[A"
 #define DOWN "\x1b[B"
 #define HOME "\x01"
+#define ALT(key) "\x1b" key
 #define FAMILY "\xf0\x9f\x91\xa8\u200d\xf0\x9f\x91\xa9\u200d\xf0\x9f\x91\xa7"
 #define FLAG_US "\xf0\x9f\x87\xba\xf0\x9f\x87\xb8"
 
@@ -120,7 +124,60 @@ const KeyCase kKeyCases[] = {
      "SHOW Food ;" HOME "\x1b"
      "d\x05\x19",
      " Food ;SHOW|"},
-    {"the kill buffer holds the last kill", {}, "ab cd\x17\x17\x19", "ab |"},
+    {"kills in a row add up", {}, "ab cd\x17\x17\x19", "ab cd|"},
+    {"kills forwards add up at the end",
+     {},
+     "abc def ghi" HOME ALT("d") ALT("d") "\x19",
+     "abc def| ghi"},
+    {"Ctrl-K then Ctrl-U add up in the line's order",
+     {},
+     "abcdef" LEFT LEFT LEFT "\x0b\x15\x19",
+     "abcdef|"},
+    {"a kill after another key is a text of its own", {}, "ab cd\x17x\x17\x19", "ab x|"},
+    {"Alt-Y puts back the kill before", {}, "ab cd\x17x\x17\x19" ALT("y"), "ab cd|"},
+    {"Alt-Y goes round the ring", {}, "a b\x17x\x17\x19" ALT("y") ALT("y"), "a x|"},
+    {"Alt-Y after another key than a yank",
+     {},
+     "ab\x17"
+     "cd" ALT("y"),
+     "cd|"},
+    {"Ctrl-_ undoes an edit", {}, "ab" LEFT "c\x1f", "a|b"},
+    {"undo goes back edit by edit", {}, "abc\x7f\x7f\x1f\x1f", "abc|"},
+    {"characters typed in a row are undone together", {}, "a" PAUSE "b" PAUSE "c\x1f", "|"},
+    {"Ctrl-X Ctrl-U undoes a kill", {}, "ab cd\x17\x18\x15", "ab cd|"},
+    {"Ctrl-X then another key is that key", {}, "ab\x18" LEFT "x", "ax|b"},
+    {"undo takes back a completion", {}, "SH\t\x1f\x1f", "SH|"},
+    {"undo with nothing to undo", {}, "\x1f", "|"},
+    {"Alt-. puts in the last word of the line before",
+     {"SHOW Food ;"},
+     "SAVE " ALT("."),
+     "SAVE Food|"},
+    {"Alt-. again takes the word of the line before that",
+     {"SHOW Food ;", "x <- MoarFood ;"},
+     "SHOW " ALT(".") ALT("."),
+     "SHOW Food|"},
+    {"Alt-. at the oldest line stays", {"SHOW Food ;"}, ALT(".") ALT("."), "Food|"},
+    {"Alt-. without a history", {}, "a" ALT("."), "a|"},
+    {"Alt-U upper-cases to the end of the word", {}, "show food" HOME ALT("u"), "SHOW| food"},
+    {"Alt-L lower-cases the next word", {}, "SHOW FOOD" HOME ALT("f") ALT("l"), "SHOW food|"},
+    {"Alt-C capitalizes word by word", {}, "show fOOD" HOME ALT("c") ALT("c"), "Show Food|"},
+    {"Alt-U from inside a word", {}, "foOD" HOME RIGHT ALT("u"), "fOOD|"},
+    {"Alt-U on accented letters", {}, "\u00e9t\u00e9" HOME ALT("u"), "\u00c9T\u00c9|"},
+    {"Ctrl-V puts in a tab", {}, "a\x16\tb", "a\tb|"},
+    {"Ctrl-V puts in a control character", {}, "a\x16\x01", "a\x01|"},
+    {"Ctrl-V puts in a carriage return", {}, "a\x16\r", "a\r|"},
+    {"Ctrl-V waits for its key", {}, "a\x16" PAUSE "\t", "a\t|"},
+    {"Ctrl-V before a cursor key puts in its Escape", {}, "a\x16" LEFT, "a\x1b[D|"},
+    {"Ctrl-Delete deletes the word after", {}, "SHOW Food ;" HOME "\x1b[3;5~", "| Food ;"},
+    {"rxvt's Ctrl-Delete", {}, "SHOW Food ;" HOME "\x1b[3^", "| Food ;"},
+    {"rxvt's Alt-Left and Alt-Right",
+     {},
+     "SHOW Food ;\x1b\x1b[D\x1b\x1b[D\x1b\x1b[C",
+     "SHOW Food| ;"},
+    {"rxvt's Ctrl-Left and Ctrl-Right", {}, "SHOW Food ;\x1bOd\x1bOd\x1bOc", "SHOW Food| ;"},
+    {"Escape twice alone is swallowed", {}, "ab\x1b\x1b" PAUSE "c", "abc|"},
+    {"the edits of history lines stay after Ctrl-C", {"one", "two"}, UP "X\x03" UP, "twoX|"},
+    {"Ctrl-C drops the new line's text", {"one"}, "new\x03" UP DOWN, "|"},
     {"Ctrl-Y with nothing killed", {}, "ab\x19", "ab|"},
     {"Ctrl-T swaps the characters at the cursor", {}, "abc" LEFT "\x14", "acb|"},
     {"Ctrl-T at the end swaps the last two", {}, "abc\x14", "acb|"},
@@ -307,6 +364,21 @@ const KeyCase kKeyCases[] = {
      "x\x12"
      "b" DOWN DOWN,
      "x|"},
+    {"Ctrl-S finds newer lines",
+     {"a1 ;", "b ;", "a2 ;"},
+     UP UP UP "\x13"
+              "a\x13",
+     "|a2 ;"},
+    {"Ctrl-S on the new line finds nothing",
+     {"a ;"},
+     "\x13"
+     "a",
+     "|"},
+    {"Ctrl-R then Ctrl-S turns back",
+     {"a1 ;", "a2 ;", "a3 ;"},
+     "\x12"
+     "a\x12\x12\x13",
+     "|a2 ;"},
     {"Ctrl-C in a search drops the line",
      {"SHOW Food ;"},
      "\x12"
