@@ -245,7 +245,7 @@ std::string notACommandHint(std::string_view first, bool lastUnended) {
   }
   if (lastUnended) {
     return "the line before had no \";\", and a statement cannot go on to the next line: " + word +
-           " is taken as a statement of its own; write the statement on one line";
+           " is taken as a statement of its own; write the statement on one line; " + kHelpPointer;
   }
   const std::string upper = upperCase(first);
   const std::string pointer = std::string("; ") + kHelpPointer;

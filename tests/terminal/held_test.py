@@ -108,6 +108,21 @@ def held_notices(shell):
         shell.send(b"\x15")
 
 
+def held_rest_of_a_split_statement(shell):
+    # The second half of a statement split over two lines is no command: the
+    # notice says why, and the first half's hint says a statement ends its line.
+    shell.send(b"CREATE TABLE cats (\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert DIM + b"a statement ends with \";\", standing apart at the end of its line: it" \
+        b" cannot go on to the next line" in out, out
+    shell.send(b"name VARCHAR(10) ) ;\r")
+    out = answer_after(shell, HELD, ESC)
+    assert b"the line before had no \";\", and a statement cannot go on to the next line: name" \
+        b" is taken as a statement of its own" in out, out
+    shell.expect(b") ;")
+    shell.send(b"\x15")
+
+
 def held_line_suspended(shell):
     # Ctrl-Z while the question waits; brought back by sh's fg, the question
     # is shown again and still answers.
@@ -237,6 +252,7 @@ def hints(shell):
 SCENARIOS = [
     (held_typo_mended, 0),
     (held_notices, 0),
+    (held_rest_of_a_split_statement, 0),
     (held_line_suspended, 0),
     (held_line_run_with_y, 1),
     (held_paste_sets_the_rest_aside, 0),
