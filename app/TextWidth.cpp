@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "app/GraphemeBreak.h"
 
@@ -217,9 +218,19 @@ bool breaksWhateverBefore(const Unit& a, const Unit& b) {
   return standsAlone(a) || standsAlone(b) || !pairJoins(a, b);
 }
 
+// ASCII before ASCII is a character of its own: most of any line, found
+// without the locale.
+bool endsAsciiCharacter(std::string_view text, size_t at) {
+  return isAscii(text[at]) && (at + 1 == text.size() || isAscii(text[at + 1]));
+}
+
+bool startsAsciiCharacter(std::string_view text, size_t at) {
+  return isAscii(text[at - 1]) && (at == 1 || isAscii(text[at - 2]));
+}
+
 // The end of the cluster that starts at `at`, in the C.UTF-8 locale.
 size_t clusterEnd(std::string_view text, size_t at) {
-  if (isAscii(text[at]) && (at + 1 == text.size() || isAscii(text[at + 1]))) {
+  if (endsAsciiCharacter(text, at)) {
     return at + 1;
   }
   Unit previous = unitAt(text, at);
@@ -243,7 +254,7 @@ size_t clusterEnd(std::string_view text, size_t at) {
 // The start of the cluster that ends at `at`, in the C.UTF-8 locale: back
 // to a sure start, then forwards from there.
 size_t clusterStart(std::string_view text, size_t at) {
-  if (isAscii(text[at - 1]) && (at == 1 || isAscii(text[at - 2]))) {
+  if (startsAsciiCharacter(text, at)) {
     return at - 1;
   }
   size_t start = previousCodePoint(text, at);
@@ -305,17 +316,23 @@ void appendHex(std::string& drawn, uint32_t value, size_t digits) {
 }  // namespace
 
 size_t nextCharacter(std::string_view text, size_t at) {
+  if (endsAsciiCharacter(text, at)) {
+    return at + 1;
+  }
   const InUtf8 inUtf8;
   return clusterEnd(text, at);
 }
 
 size_t previousCharacter(std::string_view text, size_t at) {
+  if (startsAsciiCharacter(text, at)) {
+    return at - 1;
+  }
   const InUtf8 inUtf8;
   return clusterStart(text, at);
 }
 
 size_t displayWidth(std::string_view text, size_t from, size_t to) {
-  const InUtf8 inUtf8;
+  std::optional<InUtf8> inUtf8;
   size_t columns = 0;
   for (size_t at = from; at < to;) {
     // Printable ASCII before ASCII, most of any line, is a column a byte.
@@ -323,6 +340,9 @@ size_t displayWidth(std::string_view text, size_t from, size_t to) {
       ++columns;
       ++at;
       continue;
+    }
+    if (!inUtf8) {
+      inUtf8.emplace();
     }
     const size_t end = std::min(clusterEnd(text, at), to);
     columns += clusterColumns(text, at, end);
@@ -332,7 +352,7 @@ size_t displayWidth(std::string_view text, size_t from, size_t to) {
 }
 
 void appendDrawn(std::string& drawn, std::string_view text, size_t from, size_t to) {
-  const InUtf8 inUtf8;
+  std::optional<InUtf8> inUtf8;
   for (size_t at = from; at < to;) {
     // Printable ASCII, most of any line, is drawn as it is, a run at a time.
     size_t plain = at;
@@ -343,6 +363,9 @@ void appendDrawn(std::string& drawn, std::string_view text, size_t from, size_t 
       drawn.append(text, at, plain - at);
       at = plain;
       continue;
+    }
+    if (!inUtf8) {
+      inUtf8.emplace();
     }
     const size_t end = std::min(clusterEnd(text, at), to);
     const Unit first = unitAt(text, at);

@@ -1,5 +1,6 @@
 // Micro-benchmarks of the operators, the tokenizer and the table display,
-// each with its complexity fitted over the row count.
+// each with its complexity fitted over the row count, and of the line
+// editor's redraw at the end of a long line, fitted over its length.
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LineDrawing.h"
+#include "app/LineEditor.h"
 #include "parser/Parser.h"
 #include "storage/Attribute.h"
 #include "storage/DBEngine.h"
@@ -96,6 +99,53 @@ void BM_display(benchmark::State& state) {
   state.SetComplexityN(n);
 }
 
+constexpr const char* kPrompt = "Enter DBMS Commands: ";
+
+// A line of n bytes: plain text, or text of every kind of character the
+// editor draws (wide, combining, a ZWJ family, a flag, an escape).
+std::string longLine(int64_t n, bool mixed) {
+  if (!mixed) {
+    return std::string(static_cast<size_t>(n), 'v');
+  }
+  const std::string piece =
+      "abc \u65e5\u672c e\u0301 \U0001F468\u200d\U0001F469\u200d\U0001F467 "
+      "\U0001F1FA\U0001F1F8 \u200b ";
+  std::string line;
+  while (line.size() < static_cast<size_t>(n)) {
+    line += piece;
+  }
+  return line;
+}
+
+// The drawing of the line with the cursor at its end, in a window of 80
+// columns that the drawing before left where it is.
+void BM_redrawAtLineEnd(benchmark::State& state) {
+  const std::string line = longLine(state.range(0), state.range(1) != 0);
+  LineScene scene{kPrompt, line, line.size(), 80, 0};
+  scene.windowStart = drawLine(scene).windowStart;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(drawLine(scene));
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// A key typed at the end of the line and its drawing, then undone.
+void BM_keyAtLineEnd(benchmark::State& state) {
+  LineEditor editor([](std::string_view) { return std::vector<std::string>{}; });
+  editor.apply({Key::Text, longLine(state.range(0), false)});
+  size_t windowStart = 0;
+  for (auto _ : state) {
+    for (const KeyPress& press : {KeyPress{Key::Text, "x"}, KeyPress{Key::Undo, {}}}) {
+      editor.apply(press);
+      const LineDrawing drawing =
+          drawLine({kPrompt, editor.text(), editor.cursor(), 80, windowStart});
+      windowStart = drawing.windowStart;
+      benchmark::DoNotOptimize(drawing);
+    }
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_setOperator<&DBEngine::setUnion>)
@@ -112,5 +162,16 @@ BENCHMARK(BM_crossProduct)->RangeMultiplier(2)->Range(32, 1024)->Complexity();
 BENCHMARK(BM_projection)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
 BENCHMARK(BM_tokenize)->RangeMultiplier(4)->Range(1 << 10, 1 << 20)->Complexity();
 BENCHMARK(BM_display)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+
+BENCHMARK(BM_redrawAtLineEnd)
+    ->ArgNames({"bytes", "mixed"})
+    ->ArgsProduct({{1 << 10, 1 << 14, 1 << 18, 10 << 20}, {0, 1}})
+    ->Complexity(benchmark::o1);
+BENCHMARK(BM_keyAtLineEnd)
+    ->ArgName("bytes")
+    ->Arg(1 << 10)
+    ->Arg(1 << 18)
+    ->Arg(10 << 20)
+    ->Complexity(benchmark::o1);
 
 BENCHMARK_MAIN();

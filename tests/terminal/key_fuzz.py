@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Random keys at the line editor: text in many scripts and stray bytes,
-editing keys, escape sequences cut anywhere, pastes, Ctrl-C and resizes, for
-a bounded time from a fixed seed. Checks that the shell keeps answering,
+"""Random keys at the line editor: text in many scripts, grapheme clusters
+(emoji sequences, flags, skin tones) and stray bytes, editing keys (readline's
+kill ring, undo, searches both ways, word case, quoted insert, rxvt's
+sequences among them), escape sequences cut anywhere, pastes, Ctrl-C and
+resizes, for a bounded time from a fixed seed. Checks that the shell keeps answering,
 that every drawing of the line fits the window it lands in, and that the
 terminal's settings come back at the end.
 
 The screen is modelled as far as the editor uses it: CR, LF, erase to the
 end of the row, cursor right, clear, the automatic margins on and off, and
-printable text as wide as the C library's wcwidth under C.UTF-8 says.
+printable text as wide as the C library's wcwidth under C.UTF-8 says, with
+emoji sequences drawn as terminals that know them draw them: what a ZWJ
+joins and a skin tone go over the emoji before, and U+FE0F widens the
+character before it to two columns.
 
     key_fuzz.py BINARY [--seconds N] [--seed N]
 """
@@ -47,6 +52,8 @@ class Screen:
         self.resized_at = 0.0
         self.faults = []
         self.text = b""
+        self.last = None  # the character put last on the row, for emoji sequences
+        self.joined = False  # a ZWJ was put: the next character goes over the last
 
     def resize(self, columns, rows):
         self.columns = columns
@@ -70,7 +77,17 @@ class Screen:
             self.row -= 1
 
     def put(self, char):
-        columns = self.width(ord(char))
+        code = ord(char)
+        if self.joined or code == ZWJ or (code in SKIN_TONES and pictographic(self.last)):
+            # Drawn raw only inside an emoji sequence: over the emoji before.
+            self.joined = code == ZWJ
+            return
+        if code == EMOJI_PRESENTATION and self.last is not None and self.width(
+                ord(self.last)) == 1 and (self.last in KEYCAP_BASES or ord(self.last) >= 0x2000):
+            self.widen()
+            return
+        self.last = char
+        columns = self.width(code)
         if columns < 0:
             self.fault("unprintable %r drawn" % char)
             columns = 1
@@ -96,7 +113,27 @@ class Screen:
             self.column = self.columns - 1
             self.pending_wrap = True
 
+    def widen(self):
+        """The character before takes one column more."""
+        if self.column + 1 > self.columns:
+            if self.drawing:
+                self.fault("emoji widened past column %d" % self.columns)
+            return
+        row = self.rows[self.row]
+        while len(row) < self.column + 1:
+            row.append(" ")
+        self.column += 1
+        if self.column >= self.columns:
+            self.column = self.columns - 1
+            self.pending_wrap = True
+
+    def row_moved(self):
+        """The cursor left the character put last: no sequence goes on."""
+        self.last = None
+        self.joined = False
+
     def control(self, parameters, final):
+        self.row_moved()
         if parameters == "?7" and final in "lh":
             self.wrap = final == "h"
             self.drawing = final == "l"
@@ -134,23 +171,47 @@ class Screen:
             elif match.group(0) == "\r":
                 self.column = 0
                 self.pending_wrap = False
+                self.row_moved()
             elif match.group(0) == "\n":
                 self.new_row()
                 self.pending_wrap = False
+                self.row_moved()
             elif match.group(0) == "\t":
                 self.column = min(self.column // 8 * 8 + 8, self.columns - 1)
             elif match.group(0) >= " ":
                 self.put(match.group(0))
 
 
+ZWJ = 0x200D
+EMOJI_PRESENTATION = 0xFE0F
+SKIN_TONES = range(0x1F3FB, 0x1F400)
+KEYCAP_BASES = "#*0123456789"
+
+
+def pictographic(char):
+    """Near enough to Extended_Pictographic for the characters typed here."""
+    return char is not None and (ord(char) >= 0x1F000 or 0x2600 <= ord(char) <= 0x27BF)
+
+
 TEXT = ["a", "b", "Food", " ", ";", "(", "*", "\t", "é", "日本", "\U0001F680", "⚡", "⭐",
-        "กั้", "क्षि", "\u1112\u1161\u11ab", "e\u0301", "\u200d", "\u0085"]
+        "กั้", "क्षि", "\u1112\u1161\u11ab", "e\u0301", "\u200d", "\u0085",
+        # Grapheme clusters: a ZWJ family, a flag, a skin tone, emoji made by
+        # U+FE0F, a rainbow flag; and format characters shown as escapes.
+        "\U0001F468\u200d\U0001F469\u200d\U0001F467", "\U0001F1FA\U0001F1F8",
+        "\U0001F44B\U0001F3FD", "\u2764\ufe0f", "1\ufe0f\u20e3",
+        "\U0001F3F3\ufe0f\u200d\U0001F308", "\u200b", "\ufeff", "\u2060", "\u200c"]
 STRAY = [b"\xff", b"\xc3", b"\xe6\x97", b"\xed\xa0\x80", b"\x7f"]
 KEYS = [b"\x1b[D", b"\x1b[C", b"\x1b[A", b"\x1b[B", b"\x1b[H", b"\x1b[F", b"\x1b[3~",
         b"\x1bOD", b"\x1bOC", b"\x1b[1;5D", b"\x1b[1;5C", b"\x1bb", b"\x1bf", b"\x1bd",
         b"\x1b\x7f", b"\x01", b"\x02", b"\x05", b"\x06", b"\x08", b"\x0b", b"\x0c", b"\x0e",
         b"\x10", b"\x12", b"\x14", b"\x15", b"\x17", b"\x19", b"\x07", b"\x1b", b"\t",
-        b"\x7f", b"\x1b[5~", b"\x1b[15;2~"]
+        b"\x7f", b"\x1b[5~", b"\x1b[15;2~",
+        # Undo, the kill ring, Alt-., word case, quoted insert, Ctrl-Delete,
+        # rxvt's Alt and Ctrl with arrows, a search towards newer lines (with
+        # Ctrl-Q, should the Ctrl-S reach the terminal while a line runs).
+        b"\x1f", b"\x18\x15", b"\x18", b"\x1by", b"\x1b.", b"\x1bu", b"\x1bl", b"\x1bc",
+        b"\x16", b"\x13\x11", b"\x1b[3;5~", b"\x1b[3^", b"\x1b\x1b[D", b"\x1b\x1b[C",
+        b"\x1bOd", b"\x1bOc"]
 SAFE_LINES = [b"SHOW Food ;", b"x <- Food ;", b"SHOW MoarFood ;", b"y <- Food + MoarFood ;"]
 
 
@@ -230,7 +291,9 @@ class Fuzz:
 
     def clear_line(self):
         """Ends a search and empties the line, whatever state the keys left."""
-        time.sleep(0.06)  # a lone Escape is taken by now
+        # An escape sequence cut short is given up by now; a lone Escape is
+        # ended by the Ctrl-G.
+        time.sleep(0.06)
         self.send(b"\x07\x05\x15")
 
     def run_line(self, line):
