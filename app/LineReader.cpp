@@ -8,22 +8,13 @@
 #include <cstring>
 #include <new>
 
-#include "storage/CommandLog.h"
 #include "storage/Interrupt.h"
-#include "storage/Pages.h"
 
 namespace {
 
-// Large, so that the end of a room seldom cuts a line; a little under 1 MiB,
-// so that with the allocator's header it takes whole pages.
-constexpr size_t kLentBytes = (size_t{1} << 20) - 64;
-// A line begun at the end of a room is carried to the next when it is no
-// longer than this; a longer one is put together in joined.
-constexpr size_t kCarriedBytes = 16 * 1024;
-// Less free room than this after the bytes read, and a new room is taken.
-constexpr size_t kLeastReadBytes = 4 * 1024;
-
-// The pipe buffer asked for: a read then takes up to this much at once.
+// The reading buffer: a pipe read takes up to the pipe's size at once.
+constexpr size_t kBufferBytes = size_t{1} << 18;
+// The pipe buffer asked for.
 constexpr int kPipeBytes = 1 << 20;
 
 }  // namespace
@@ -37,34 +28,8 @@ LineReader::LineReader(int descriptor, std::ostream& flushed, std::string_view a
   }
 }
 
-bool LineReader::liesInRoom(const char* at) const {
-  return at >= room.data() && at < room.data() + room.size();
-}
-
-bool LineReader::keepsInPlace(std::string_view tail) const {
-  return tail.empty() || (liesInRoom(tail.data()) && tail.size() <= kCarriedBytes);
-}
-
-void LineReader::makeRoom() {
-  if (static_cast<size_t>(room.data() + room.size() - filledEnd) >= kLeastReadBytes) {
-    return;
-  }
-  std::span<char> fresh;
-  try {
-    fresh = lendInputRoom(kLentBytes);
-    // Filled from start to end by reads: faulted in at once, not a page at a
-    // time inside each read's copy.
-    populateForWriting(fresh.data(), fresh.size());
-  } catch (const std::bad_alloc&) {
-    fresh = buffer;
-  }
-  // The line begun goes in front; it may lie in buffer, and fresh be buffer.
-  if (!unread.empty()) {
-    std::memmove(fresh.data(), unread.data(), unread.size());
-  }
-  room = fresh;
-  unread = std::string_view(room.data(), unread.size());
-  filledEnd = room.data() + unread.size();
+bool LineReader::inBuffer(std::string_view bytes) const {
+  return buffer != nullptr && bytes.data() >= buffer && bytes.data() < buffer + capacity;
 }
 
 bool LineReader::fill() {
@@ -72,36 +37,35 @@ bool LineReader::fill() {
     return false;
   }
   output.flush();
-  makeRoom();
+  if (buffer == nullptr) {
+    try {
+      large = std::make_unique_for_overwrite<char[]>(kBufferBytes);
+      buffer = large.get();
+      capacity = kBufferBytes;
+    } catch (const std::bad_alloc&) {
+      buffer = small.data();
+      capacity = small.size();
+    }
+  }
+  // The line begun goes in front.
+  if (!unread.empty() && unread.data() != buffer) {
+    std::memmove(buffer, unread.data(), unread.size());
+  }
+  const size_t kept = unread.size();
   ssize_t got;
   do {
     // A signal that ends the run stops the wait for input.
-    got = interruptRequested()
-              ? -1
-              : ::read(fd, filledEnd, static_cast<size_t>(room.data() + room.size() - filledEnd));
+    got = interruptRequested() ? -1 : ::read(fd, buffer + kept, capacity - kept);
   } while (got < 0 && errno == EINTR && !interruptRequested());
   ended = got <= 0;
-  if (ended) {
-    return false;
-  }
-  filledEnd += got;
-  const size_t size = unread.size() + static_cast<size_t>(got);
-  unread = std::string_view(filledEnd - size, size);
-  return true;
-}
-
-bool LineReader::endsLastLineInPlace() {
-  if (filledEnd == room.data() + room.size()) {
-    return false;
-  }
-  *filledEnd++ = '\n';
-  return true;
+  unread = std::string_view(buffer, kept + (ended ? 0 : static_cast<size_t>(got)));
+  return !ended;
 }
 
 LineReader::Result LineReader::readLineOnwards(std::string_view& line) {
   // Memory a very long line took is given back rather than kept for good:
   // here, as the next read or the end of input comes before long.
-  if (joined.capacity() > 16 * buffer.size()) {
+  if (joined.capacity() > 16 * small.size()) {
     std::string().swap(joined);
   }
   joined.clear();
@@ -118,8 +82,8 @@ LineReader::Result LineReader::readLineOnwards(std::string_view& line) {
       }
     }
   };
-  // The bytes of a line in place already looked through for its "\n":
-  // readLine looked through all of them.
+  // The bytes of unread already looked through for a "\n": readLine looked
+  // through all of them.
   size_t scanned = unread.size();
   for (;;) {
     const char* newline = unread.size() == scanned
@@ -138,12 +102,9 @@ LineReader::Result LineReader::readLineOnwards(std::string_view& line) {
       line = joined;
       return lost ? Result::kLost : Result::kLine;
     }
-    if (begun || !keepsInPlace(unread)) {
+    // What lies outside the buffer, or fills it, is put together instead.
+    if (!unread.empty() && (!inBuffer(unread) || unread.size() == capacity)) {
       join(unread);
-      // Bytes put together in joined were never handed out: read over them.
-      if (!unread.empty() && liesInRoom(unread.data())) {
-        filledEnd = room.data() + (unread.data() - room.data());
-      }
       unread = {};
       scanned = 0;
     }
@@ -152,7 +113,7 @@ LineReader::Result LineReader::readLineOnwards(std::string_view& line) {
       if (interruptRequested() || (!begun && unread.empty())) {
         return Result::kEnd;
       }
-      if (!begun && endsLastLineInPlace()) {
+      if (!begun) {
         line = unread;
         unread = {};
         return Result::kLine;

@@ -3,15 +3,15 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 
-// Reads lines from a file descriptor into room the command log lends
-// (storage/CommandLog.h), so that the log keeps a line read there where it
-// lies; where that room cannot be had, into a buffer of its own. Before it
-// has to wait for more input it flushes `output`, so a prompt shows at a
+// Reads lines from a file descriptor into a buffer of its own, reused from
+// read to read, so that reading a large script touches no fresh memory: the
+// command log keeps what it needs of each line (storage/CommandLog.h). Before
+// it has to wait for more input it flushes `output`, so a prompt shows at a
 // terminal while a piped script costs no flush per line.
 class LineReader {
  public:
@@ -22,17 +22,17 @@ class LineReader {
   };
 
   // Lines come from ahead first, bytes that lie in memory for good (a mapped
-  // file, storage/MappedFile.h), and then from reads of descriptor.
+  // file, storage/MappedFile.h), and then from reads of descriptor. Where
+  // descriptor is a pipe, a larger pipe buffer is asked for, so that each
+  // read takes more at once.
   LineReader(int descriptor, std::ostream& flushed, std::string_view ahead = {});
 
-  // The next line, without its "\n", into line: a view of ahead or of the
-  // lent room where the line lies there whole, followed by "\n" (written
-  // after a last line without one); otherwise a view valid until the next
-  // call. Bytes of a line handed out are never changed. A last
-  // line without "\n" counts, unless a signal that stops statements ended
-  // the wait for the rest of it (kEnd: a line cut short is never run). A
-  // signal ends a wait at once. After kLost, reading goes on with the line
-  // after the lost one.
+  // The next line, without its "\n", into line: a view of ahead where the
+  // line lies there whole, followed by "\n"; otherwise a view valid until
+  // the next call. A last line without "\n" counts, unless a signal that
+  // stops statements ended the wait for the rest of it (kEnd: a line cut
+  // short is never run). A signal ends a wait at once. After kLost, reading
+  // goes on with the line after the lost one.
   Result readLine(std::string_view& line) {
     // The usual line lies whole in what was read: handed out in place, with
     // no call but the search for its end.
@@ -50,24 +50,24 @@ class LineReader {
  private:
   // readLine for a line that what was read holds no end of: it reads on.
   Result readLineOnwards(std::string_view& line);
+  // Reads more after the unread bytes, which it moves to the front of the
+  // buffer first; they must lie in it and leave room. False at the end of
+  // input.
   bool fill();
-  void makeRoom();
-  bool liesInRoom(const char* at) const;
-  bool keepsInPlace(std::string_view tail) const;
-  bool endsLastLineInPlace();
+  bool inBuffer(std::string_view bytes) const;
 
   int fd;
   std::ostream& output;
-  // Where the reads go when no room can be lent: fixed, so that only the
-  // line itself asks for memory then.
-  std::array<char, 64 * 1024> buffer;
-  // Where reads go: lent room or buffer; filled up to filledEnd.
-  std::span<char> room;
-  char* filledEnd = nullptr;
-  // A line that spans more than one read and cannot lie whole in room, put
-  // together.
+  // Where reads go: a large buffer taken at the first read, or, where that
+  // memory cannot be had, the small one here, so that only the line itself
+  // asks for memory then.
+  std::unique_ptr<char[]> large;
+  std::array<char, 64 * 1024> small;
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  // A line that is longer than the buffer, put together.
   std::string joined;
-  // What is read and not yet handed out: in ahead or in room.
+  // What is read and not yet handed out: in ahead or in buffer.
   std::string_view unread;
   bool ended = false;
 };

@@ -117,9 +117,7 @@ int runShell() {
   std::string_view line;
   while (input->nextLine(line)) {
     if (terminal == nullptr || mayRun(line, engine, *terminal)) {
-      const LineLife life =
-          liesInLentRoom(line) || liesInMappedFile(line) ? LineLife::kLasting : LineLife::kPassing;
-      if (!parse(line, engine, life)) {
+      if (!parse(line, engine)) {
         std::cout << kLineOutOfMemory;
       }
       statementDone();

@@ -73,8 +73,7 @@ void replayLines(std::string_view path, std::string_view text, DBEngine& engine)
     }
     engine.runState().replays.innermost().line = replayed + 1;
     const std::string_view line = text.substr(start, end - start);
-    if (beforeReplayedLine(engine) == ReplayStep::kStop ||
-        !parse(line, engine, liesInMappedFile(line) ? LineLife::kLasting : LineLife::kPassing) ||
+    if (beforeReplayedLine(engine) == ReplayStep::kStop || !parse(line, engine) ||
         interruptRequested() || replayStopRequested()) {
       reportStoppedReplay(path, text, start, replayed);
       return;

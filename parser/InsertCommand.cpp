@@ -18,6 +18,7 @@
 #include "storage/Interrupt.h"
 #include "storage/Keywords.h"
 #include "storage/Messages.h"
+#include "storage/RowLine.h"
 #include "storage/RunState.h"
 #include "storage/SameText.h"
 
@@ -238,47 +239,102 @@ bool beginsWith(std::string_view line, std::string_view opening) {
   return load64(line.data() + size - 8) == load64(opening.data() + size - 8);
 }
 
+// Where a row line's values go as readRowValues reads them. For a logged
+// line: kept values, parts of the line.
+struct KeptValues {
+  static constexpr bool kNotesForm = false;
+  KeptText line;
+  std::vector<KeptText>& values;
+
+  void add(std::string_view value, bool) { values.push_back(*line.part(value)); }
+};
+
+// For a line that may not last: views of it, their quoting and whether the
+// line is in the usual form.
+struct ViewedValues {
+  static constexpr bool kNotesForm = true;
+  RunState::RowRead& row;
+
+  void add(std::string_view value, bool quoted) {
+    row.values.push_back(value);
+    row.quoting.push_back(quoted ? '1' : '0');
+  }
+};
+
+// Whether token begins where the usual form puts the next token, at, one
+// blank after the token before.
+[[gnu::always_inline]] inline bool beginsAt(std::string_view token, const char* at) {
+  return token.data() == at && at[-1] == ' ';
+}
+
 // The rest of a row line from its first value, token `first`, on, read as
 // insertRow reads it: a value for each column of the first table named
-// `name`, each perhaps followed by ",", then ")" and ";". Inline, so that
-// the scanner's state stays in registers.
+// `name`, each perhaps followed by ",", then ")" and ";", which ends the line
+// at lineEnd. Where sink notes the form, whether the line is in the usual
+// form is noted on the way: usual tells whether its opening is, and each
+// later token must begin one blank after the one before. Inline, so that the
+// scanner's state stays in registers.
+template <typename Sink>
 [[gnu::always_inline]] inline DBEngine::NamedTables readRowValues(TokenScanner& tokens,
                                                                   std::string_view first,
                                                                   std::string_view name,
-                                                                  std::vector<KeptText>& values,
-                                                                  DBEngine& engine) {
+                                                                  const char* lineEnd, bool usual,
+                                                                  Sink sink, DBEngine& engine) {
   const DBEngine::NamedTables tables = engine.findTables(name);
   if (tables.first() == nullptr) {
     return tables;
   }
+  const std::vector<Attribute>& columns = tables.first()->columns();
   std::string_view token = first;
-  for (const Attribute& column : tables.first()->columns()) {
-    if (token.empty() || isQuoted(token) == column.isIntegerType()) {
+  const char* next = first.data();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const bool integer = columns[i].isIntegerType();
+    if (token.empty() || isQuoted(token) == integer) {
       return {};
     }
-    values.push_back(keptValue(column.isIntegerType() ? token : unquote(token), engine));
+    sink.add(integer ? token : unquote(token), !integer);
+    if constexpr (Sink::kNotesForm) {
+      usual = usual && (i == 0 || beginsAt(token, next)) &&
+              (integer || (token.size() > 1 && token.back() == '"'));
+      next = token.data() + token.size() + 1;
+    }
     token = tokens.next();
-    if (is(token, ",")) {
+    const bool comma = is(token, ",");
+    if constexpr (Sink::kNotesForm) {
+      usual = usual && comma == (i + 1 < columns.size()) && (!comma || beginsAt(token, next));
+      next += comma ? 2 : 0;
+    }
+    if (comma) {
       token = tokens.next();
     }
   }
-  if (!is(token, ")") || !is(tokens.next(), ";") || !tokens.next().empty()) {
+  if (!is(token, ")")) {
     return {};
+  }
+  const std::string_view end = tokens.next();
+  if (!is(end, ";") || !tokens.next().empty()) {
+    return {};
+  }
+  if constexpr (Sink::kNotesForm) {
+    sink.row.usual = usual && !columns.empty() && beginsAt(token, next) &&
+                     beginsAt(end, next + 2) && end.data() + 1 == lineEnd;
   }
   return tables;
 }
 
-}  // namespace
-
-DBEngine::NamedTables readRowLine(std::string_view line, std::vector<KeptText>& values,
-                                  DBEngine& engine) {
+// readRowLine into sink.
+template <typename Sink>
+DBEngine::NamedTables readRowInto(std::string_view line, Sink sink, DBEngine& engine) {
+  const char* const lineEnd = line.data() + line.size();
   // The rows of a load open alike: a line that opens with the bytes the last
   // row line opened with has the same words up to its first value.
   RunState::RowOpening& last = engine.runState().rowOpening;
-  if (beginsWith(line, last.text.view())) {
-    TokenScanner tokens(line.substr(last.text.view().size()));
+  if (beginsWith(line, last.text)) {
+    TokenScanner tokens(line.substr(last.text.size()));
     const std::string_view first = tokens.next();
-    return readRowValues(tokens, first, last.table.view(), values, engine);
+    return readRowValues(tokens, first, last.table, lineEnd,
+                         last.usual && first.data() == line.data() + last.text.size(), sink,
+                         engine);
   }
   TokenScanner tokens(line);
   if (!is(tokens.next(), kInsertKeyword) || !is(tokens.next(), kIntoWord)) {
@@ -291,10 +347,25 @@ DBEngine::NamedTables readRowLine(std::string_view line, std::vector<KeptText>& 
   const std::string_view first = tokens.next();
   if (!first.empty()) {
     // Up to the first value: it ends with the separator after "(".
-    last = {keptValue(line.substr(0, static_cast<size_t>(first.data() - line.data())), engine),
-            keptValue(name, engine)};
+    last.text.assign(line.substr(0, static_cast<size_t>(first.data() - line.data())));
+    last.table.assign(name);
+    last.usual = last.text == std::string(row_line::kOpening) + std::string(name) +
+                                  std::string(row_line::kBeforeValues);
   }
-  return readRowValues(tokens, first, name, values, engine);
+  return readRowValues(tokens, first, name, lineEnd, last.usual, sink, engine);
+}
+
+}  // namespace
+
+DBEngine::NamedTables readRowLine(KeptText line, std::vector<KeptText>& values, DBEngine& engine) {
+  return readRowInto(line.view(), KeptValues{line, values}, engine);
+}
+
+DBEngine::NamedTables readRowLine(std::string_view line, RunState::RowRead& row, DBEngine& engine) {
+  row.values.clear();
+  row.quoting.clear();
+  row.usual = false;
+  return readRowInto(line, ViewedValues{row}, engine);
 }
 
 TokenList insertCMD(TokenList tokens, DBEngine& engine) {

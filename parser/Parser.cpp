@@ -15,6 +15,7 @@
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/Keywords.h"
+#include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
 #include "storage/RunState.h"
 
@@ -89,14 +90,40 @@ constexpr std::array<EchoLine, kCommands.size()> kEchoLines = [] {
 constexpr size_t kInsertCommand = 0;
 static_assert(kCommands[kInsertCommand].keyword == kInsertKeyword);
 
-// Runs line as par_line would when it is a row that goes in: the one
-// statement a load repeats millions of times, read without a token list.
-bool runAsRow(std::string_view line, DBEngine& engine) {
-  std::vector<KeptText>& values = engine.runState().values.lend();
-  const DBEngine::NamedTables tables = readRowLine(line, values, engine);
-  if (tables.first() == nullptr) {
-    return false;
+// Logs line and returns, when it is a row that goes in (readRowLine), the
+// tables it goes in, its values in the run's scratch list: the one statement
+// a load repeats millions of times, read without a token list. A row line in
+// the usual form from memory that does not last is logged as its row
+// (storage/CommandLog.h); logged receives the entry of a line logged as text.
+// Throws std::bad_alloc when there is no memory to log the line.
+DBEngine::NamedTables logLine(std::string_view line, DBEngine& engine, KeptText& logged) {
+  RunState::RowRead& row = engine.runState().row;
+  row.kept.clear();
+  if (liesInMappedFile(line)) {
+    // Logged where it lies; its values are parts of it.
+    logged = engine.storeCommands(line);
+    return readRowLine(logged, row.kept, engine);
   }
+  const DBEngine::NamedTables tables = readRowLine(line, row, engine);
+  if (tables.first() != nullptr && row.usual) {
+    engine.storeRowCommand(tables.first()->nameText(), row.quoting, row.values, row.kept);
+    return tables;
+  }
+  logged = engine.storeCommands(line);
+  if (tables.first() != nullptr) {
+    row.kept.reserve(row.values.size());
+    // The same values in the logged copy.
+    for (std::string_view value : row.values) {
+      row.kept.push_back(
+          *logged.part({logged.view().data() + (value.data() - line.data()), value.size()}));
+    }
+  }
+  return tables;
+}
+
+// Runs a row that logLine found to go in as par_line would.
+void runAsRow(DBEngine::NamedTables tables, DBEngine& engine) {
+  const std::vector<KeptText>& values = engine.runState().row.kept;
   writeText(std::cout, kEchoLines[kInsertCommand].view());
   if (!interruptRequested()) {
     engine.insertKeptValues(tables, values);
@@ -104,7 +131,6 @@ bool runAsRow(std::string_view line, DBEngine& engine) {
       hintValuesNotHeld(*tables.first(), values, engine);
     }
   }
-  return true;
 }
 
 // The hints of a line whose statement is over, written after its output. A
@@ -124,11 +150,11 @@ void writeLineHints(std::string_view line, size_t hintsBefore, DBEngine& engine)
 
 }  // namespace
 
-bool parse(std::string_view line, DBEngine& engine, LineLife life) {
+bool parse(std::string_view line, DBEngine& engine) {
   KeptText logged;
+  DBEngine::NamedTables row;
   try {
-    logged =
-        life == LineLife::kLasting ? engine.storeLastingCommand(line) : engine.storeCommands(line);
+    row = logLine(line, engine, logged);
   } catch (const std::bad_alloc&) {
     return false;  // the log must hold every line that ran
   }
@@ -140,7 +166,9 @@ bool parse(std::string_view line, DBEngine& engine, LineLife life) {
   // The list of the line before serves this one; a line that OPEN replays
   // while this one runs finds it lent out and makes its own.
   try {
-    if (!runAsRow(logged.view(), engine)) {
+    if (row.first() != nullptr) {
+      runAsRow(row, engine);
+    } else {
       TokenList spare(run.tokens.takeFilled());
       run.tokens.giveBack(
           par_line(tokenize(logged.view(), std::move(spare)), engine).takeStorage());
@@ -152,7 +180,7 @@ bool parse(std::string_view line, DBEngine& engine, LineLife life) {
     giveHintOfPlace();
   }
   if (hintsOn()) {
-    writeLineHints(logged.view(), hintsBefore, engine);
+    writeLineHints(line, hintsBefore, engine);
   }
   run.line = outerLine;
   return true;

@@ -8,20 +8,12 @@
 #include "parser/Tokenizer.h"
 #include "storage/DBEngine.h"
 
-// How long the memory that a line given to parse lies in lasts.
-enum class LineLife {
-  kPassing,  // until the call returns: the log keeps a copy
-  // For the rest of the process, unchanged, and followed there by '\n' (a
-  // line of a mapped file or of room the log lent): the log keeps the line
-  // where it lies.
-  kLasting,
-};
-
 // Logs line in the engine's command log, then dispatches the tokens of the
-// logged line. Typed and replayed lines alike come through here. Returns
-// false, having run and printed nothing, when there is no memory to log the
-// line.
-bool parse(std::string_view line, DBEngine& engine, LineLife life = LineLife::kPassing);
+// logged line. Typed and replayed lines alike come through here; line need
+// last only for the call, the log keeps what it needs (storage/CommandLog.h).
+// Returns false, having run and printed nothing, when there is no memory to
+// log the line.
+bool parse(std::string_view line, DBEngine& engine);
 
 // Dispatches one statement: a command by its keyword, or a query by its
 // second token "<-". May end the process (EXIT, or an invalid statement).
@@ -32,10 +24,14 @@ TokenList par_line(TokenList tokens, DBEngine& engine);
 
 // The tables and values of a line that is one row for a table that takes it,
 // "INSERT INTO name VALUES FROM ( v1 , v2 ... ) ;", as par_line would insert
-// them; values, empty, receives them. No table, with nothing printed, for any
-// other line, which par_line then runs or reports. line must be kept text.
-DBEngine::NamedTables readRowLine(std::string_view line, std::vector<KeptText>& values,
-                                  DBEngine& engine);
+// them; values, empty, receives them as parts of the logged line. No table,
+// with nothing printed, for any other line, which par_line then runs or
+// reports.
+DBEngine::NamedTables readRowLine(KeptText line, std::vector<KeptText>& values, DBEngine& engine);
+// readRowLine for a line that may not last: row receives the values as views
+// of line, their quoting and whether the line is in the usual form
+// (storage/RowLine.h), in which the log may keep it as its row.
+DBEngine::NamedTables readRowLine(std::string_view line, RunState::RowRead& row, DBEngine& engine);
 
 // Prints "TokenList: " and then each token on a line of its own.
 void displayTokenList(const TokenList& tokens);

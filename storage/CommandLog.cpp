@@ -1,9 +1,13 @@
 #include "storage/CommandLog.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <optional>
 
+#include "storage/MappedFile.h"
+#include "storage/RowLine.h"
+#include "storage/SameText.h"
 #include "storage/TextArena.h"
 
 namespace {
@@ -16,26 +20,40 @@ TextArena& logBlocks() {
   return *blocks;
 }
 
-// The rooms lent to a reader of input, apart from the log's blocks, so that
-// no copied entry is put where a reader has bytes not yet run.
-TextArena& lentBlocks() {
+// The blocks that the values of the rows of every log lie in, apart, so that
+// the rows of a load form one run a block.
+TextArena& rowBlocks() {
   static TextArena* const blocks = new TextArena;
   return *blocks;
 }
 
-std::span<char> lastLent;
+// Copies the size bytes at from to to in fixed-size moves that may overlap,
+// for the short values of a row: a memcpy of a variable count is a call.
+inline void copyShort(char* to, const char* from, size_t size) {
+  if (size >= 8 && size <= 16) {
+    const uint64_t head = load64(from);
+    const uint64_t tail = load64(from + size - 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    const uint32_t head = static_cast<uint32_t>(load32(from));
+    const uint32_t tail = static_cast<uint32_t>(load32(from + size - 4));
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (size_t i = 0; i < size; ++i) {
+      to[i] = from[i];
+    }
+  } else {
+    std::memcpy(to, from, size);
+  }
+}
+
+// How many shapes back a new run of rows looks for its own before adding it:
+// a script that fills a few tables by turns finds theirs.
+constexpr size_t kShapesSearched = 8;
 
 }  // namespace
-
-std::span<char> lendInputRoom(size_t bytes) {
-  lastLent = {lentBlocks().allocate(bytes), bytes};
-  return lastLent;
-}
-
-bool liesInLentRoom(std::string_view text) {
-  return !lastLent.empty() && text.data() >= lastLent.data() &&
-         text.data() + text.size() < lastLent.data() + lastLent.size();
-}
 
 size_t CommandLog::Run::entryLengthAt(size_t at) const {
   if (oneEntry) {
@@ -52,7 +70,7 @@ inline void CommandLog::makeRoomForRun() {
 }
 
 inline bool CommandLog::continuesNewestRun(const char* at) const {
-  return !runList.empty() && !runList.back().oneEntry &&
+  return !runList.empty() && !runList.back().oneEntry && !runList.back().holdsRows() &&
          runList.back().start + runList.back().bytes == at;
 }
 
@@ -66,6 +84,11 @@ inline void CommandLog::record(const char* at, size_t size, bool holdsNewline) {
 }
 
 KeptText CommandLog::append(std::string_view line) {
+  if (liesInMappedFile(line) && line.data()[line.size()] == '\n') {
+    assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a mapped line is one line");
+    record(line.data(), line.size(), false);
+    return KeptText(newestEntry);
+  }
   const bool holdsNewline = !line.empty() && std::memchr(line.data(), '\n', line.size()) != nullptr;
   // Room for a run before the copy, so that a line for which memory runs out
   // takes nothing.
@@ -79,11 +102,73 @@ KeptText CommandLog::append(std::string_view line) {
   return KeptText(newestEntry);
 }
 
-KeptText CommandLog::appendLasting(std::string_view line) {
-  assert(line.data()[line.size()] == '\n' && "a lasting line is followed by its end of line");
-  assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a lasting line is one line");
-  record(line.data(), line.size(), false);
-  return KeptText(newestEntry);
+uint32_t CommandLog::shapeOf(std::string_view name, std::string_view quoted) {
+  const size_t searched = std::min(shapes.size(), kShapesSearched);
+  for (size_t back = 1; back <= searched; ++back) {
+    const RowShape& shape = shapes[shapes.size() - back];
+    if (sameText(shape.name, name) && sameText(shape.quoted, quoted)) {
+      return static_cast<uint32_t>(shapes.size() - back);
+    }
+  }
+  shapes.push_back({std::string(name), std::string(quoted)});
+  return static_cast<uint32_t>(shapes.size() - 1);
+}
+
+void CommandLog::appendRow(std::string_view name, std::string_view quoted,
+                           std::span<const std::string_view> values, std::vector<KeptText>& kept) {
+  assert(!values.empty() && values.size() == quoted.size() && "a row has a flag a value");
+  size_t bytes = 0;
+  for (std::string_view value : values) {
+    bytes += value.size() + 1;
+  }
+  makeRoomForRun();
+  kept.reserve(values.size());
+  // The usual case, a row like the one before, needs no look at the shapes.
+  const bool sameShape = !runList.empty() && runList.back().holdsRows() &&
+                         sameText(shapes[runList.back().shape].name, name) &&
+                         sameText(shapes[runList.back().shape].quoted, quoted);
+  const uint32_t shape = sameShape ? runList.back().shape : shapeOf(name, quoted);
+  char* const at = rowBlocks().allocate(bytes);
+  char* next = at;
+  kept.clear();
+  for (std::string_view value : values) {
+    copyShort(next, value.data(), value.size());
+    kept.push_back(KeptText({next, value.size()}));
+    next += value.size();
+    *next++ = '\n';
+  }
+  if (!sameShape || runList.back().start + runList.back().bytes != at) {
+    runList.push_back(Run(at, 0, false, shape));
+  }
+  runList.back().bytes += bytes;
+  ++count;
+  newestEntry = {};
+}
+
+size_t CommandLog::newestEntryBytes() const {
+  if (runList.empty()) {
+    return 0;
+  }
+  const Run& run = runList.back();
+  if (!run.holdsRows()) {
+    return newestEntry.size() + 1;
+  }
+  // The last row's values, each followed by '\n', end the run: it begins
+  // after the '\n' before them.
+  const std::string_view text = run.text();
+  const size_t values = shapes[run.shape].quoted.size();
+  size_t at = text.size();
+  for (size_t seen = 0; at > 0; --at) {
+    if (text[at - 1] == '\n' && ++seen > values) {
+      break;
+    }
+  }
+  return text.size() - at;
+}
+
+size_t CommandLog::appendRowLineAt(const Run& run, size_t at, std::string& out) const {
+  const RowShape& shape = shapes[run.shape];
+  return row_line::appendFrom(out, shape.name, shape.quoted, run.text(), at);
 }
 
 KeptText CommandLog::keptPart(std::string_view part) const {

@@ -1,49 +1,70 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "storage/KeptText.h"
 
-// Every input line of a run, in arrival order. Each entry lies in memory
-// followed by '\n', and entries that lie one after another form a run: the
-// log remembers its runs, not its entries, so an entry costs its text and one
-// byte. An entry never moves and is never freed while the process runs, so
-// the tokens and values that are views of it stay valid for good.
+// Every input line of a run, in arrival order. An entry is kept one of two
+// ways:
+// - as text: the line lies in memory followed by '\n';
+// - as a row: a row line in the usual form (storage/RowLine.h) that came
+//   from memory that does not last, kept as its values, each followed by
+//   '\n', with its table name and quoting kept once for a run of such rows.
+//   The values are what the table's columns view, so the line's text is not
+//   kept twice, and the line is rebuilt byte for byte when it is written.
+// Entries that lie one after another form a run: the log remembers its runs,
+// not its entries, so an entry costs its text and one byte. An entry never
+// moves and is never freed while the process runs, so the tokens and values
+// that are views of it stay valid for good.
 class CommandLog {
  public:
-  // Entries that follow one another in memory, each followed by '\n'.
+  // Entries that follow one another in memory, all text or all rows of one
+  // table and quoting.
   class Run {
    public:
-    // The entries, each with its '\n'.
+    // The entries, each with its '\n'; for rows, the values, each with its
+    // '\n'.
     std::string_view text() const { return {start, bytes}; }
-    // The length of the entry that begins at offset at of text(), without its
-    // '\n'. The offset must be where an entry begins.
+    bool holdsRows() const { return shape != kTextShape; }
+    // The length of the text entry that begins at offset at of text(),
+    // without its '\n'. The offset must be where an entry begins.
     size_t entryLengthAt(size_t at) const;
 
    private:
     friend class CommandLog;
-    Run(const char* first, size_t size, bool single)
-        : start(first), bytes(size), oneEntry(single) {}
+    static constexpr uint32_t kTextShape = UINT32_MAX;
+    Run(const char* first, size_t size, bool single, uint32_t rowShape = kTextShape)
+        : start(first), bytes(size), shape(rowShape), oneEntry(single) {}
 
     const char* start;
     size_t bytes;
+    // Which of the log's row shapes its rows have, or kTextShape.
+    uint32_t shape;
     // A run of one entry that holds '\n' itself, so '\n' does not end it.
     bool oneEntry;
   };
 
-  // Appends a copy of line, which may hold any bytes, as the newest entry and
-  // returns the entry. When memory runs out it throws std::bad_alloc and the
-  // log stays as it was.
+  // Appends line, which may hold any bytes, as the newest entry and returns
+  // the entry: where the line lies for good (in a mapped file,
+  // storage/MappedFile.h) without a copy, continuing the newest run when it
+  // begins right after it, otherwise as a copy. When memory runs out it
+  // throws std::bad_alloc and the log stays as it was.
   KeptText append(std::string_view line);
-  // Appends line as the newest entry without copying it, and returns it.
-  // line must lie, for the rest of the process, in memory that nobody
-  // changes, hold no '\n' and be followed there by '\n'. It continues the
-  // newest run when it begins right after it. When memory runs out it throws
-  // std::bad_alloc and the log stays as it was.
-  KeptText appendLasting(std::string_view line);
+  // Appends the row line for table `name` with quoting `quoted` (one flag a
+  // value, storage/RowLine.h) and these values, at least one, as the newest
+  // entry; kept receives the values as the log keeps them. The caller has
+  // checked that the line is in the usual form. When memory runs out it
+  // throws std::bad_alloc and the log stays as it was.
+  void appendRow(std::string_view name, std::string_view quoted,
+                 std::span<const std::string_view> values, std::vector<KeptText>& kept);
+  // Appends to out the row line that begins at offset at of a row run's
+  // text; returns the offset where the next row begins.
+  size_t appendRowLineAt(const Run& run, size_t at, std::string& out) const;
   // The part of the newest entry that part views, as kept text: how the
   // tokens of the line being run become values a column may hold. A part
   // that does not lie inside that entry is a caller's mistake; it is kept as
@@ -51,13 +72,25 @@ class CommandLog {
   KeptText keptPart(std::string_view part) const;
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
-  // The newest entry; empty when the log is.
+  // The newest entry when it was kept as text; empty when the log is, or
+  // when that entry is a row.
   std::string_view newest() const { return newestEntry; }
+  // The bytes of the newest run's text() that the newest entry takes; 0
+  // when the log is empty.
+  size_t newestEntryBytes() const;
   // The runs in log order: their entries, in order, are the log.
   std::span<const Run> runs() const { return runList; }
 
  private:
+  // The table name and quoting of a run of rows.
+  struct RowShape {
+    std::string name;
+    std::string quoted;
+  };
+
   bool continuesNewestRun(const char* at) const;
+  // The index of the shape of name and quoted in shapes, added if new.
+  uint32_t shapeOf(std::string_view name, std::string_view quoted);
   // Records the entry at `at`, of size bytes and followed by '\n'. When it
   // needs a new run and there is no room for it, throws std::bad_alloc and
   // the log stays as it was.
@@ -65,16 +98,7 @@ class CommandLog {
   void makeRoomForRun();
 
   std::vector<Run> runList;
+  std::vector<RowShape> shapes;
   size_t count = 0;
   std::string_view newestEntry;
 };
-
-// Room of bytes bytes to read input into, so that the lines read there can
-// be logged with appendLasting, without a copy. The room is never freed and
-// never handed to anything else: its bytes are the caller's alone and part of
-// no log until a line among them is appended, and the caller must not change
-// a line's bytes or its '\n' once it hands the line on. Throws
-// std::bad_alloc when memory runs out.
-std::span<char> lendInputRoom(size_t bytes);
-// Whether text lies in the room lent last, with a byte after it there.
-bool liesInLentRoom(std::string_view text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,9 +71,12 @@ class DBEngine {
   // Appends line to the command log unchanged and returns the logged entry,
   // which stays valid for the rest of the process (storage/CommandLog.h).
   KeptText storeCommands(std::string_view line) { return commands.append(line); }
-  // storeCommands for a line that lies for good where it is, followed by
-  // '\n' (CommandLog::appendLasting): logged without a copy.
-  KeptText storeLastingCommand(std::string_view line) { return commands.appendLasting(line); }
+  // storeCommands for a row line in the usual form (storage/RowLine.h),
+  // logged as its table and values (CommandLog::appendRow).
+  void storeRowCommand(std::string_view name, std::string_view quoted,
+                       std::span<const std::string_view> values, std::vector<KeptText>& kept) {
+    commands.appendRow(name, quoted, values, kept);
+  }
   const CommandLog& commandLog() const { return commands; }
   // What the statements of the run keep between calls (storage/RunState.h).
   RunState& runState() { return run; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
 
 #include "storage/AtomicFile.h"
 #include "storage/Blanks.h"
@@ -50,7 +51,10 @@ class LogWriter {
 
   // The entries in the first `bytes` bytes of run's text. Returns false when
   // a stop was asked for.
-  bool write(const CommandLog::Run& run, size_t bytes) {
+  bool write(const CommandLog& log, const CommandLog::Run& run, size_t bytes) {
+    if (run.holdsRows()) {
+      return writeRows(log, run, bytes);
+    }
     const std::string_view text = run.text().substr(0, bytes);
     size_t stretch = 0;
     size_t checked = 0;
@@ -79,20 +83,47 @@ class LogWriter {
   }
 
  private:
+  // write for a run of rows, each rebuilt as its line; a row is never left
+  // out of a database file.
+  bool writeRows(const CommandLog& log, const CommandLog::Run& run, size_t bytes) {
+    lines.clear();
+    for (size_t at = 0; at < bytes;) {
+      if (--entriesToCheck == 0) {
+        if (interruptRequested()) {
+          return false;
+        }
+        entriesToCheck = kEntriesBetweenChecks;
+      }
+      at = log.appendRowLineAt(run, at, lines);
+      lines += '\n';
+      if (lines.size() > kStretchBytes) {
+        file.write(lines);
+        lines.clear();
+      }
+    }
+    file.write(lines);
+    return true;
+  }
+
   const EntriesWritten entries;
   FileReplacer& file;
+  // Rows rebuilt and not yet written.
+  std::string lines;
   // 1 at first, so that the first entry is preceded by a check.
   size_t entriesToCheck = 1;
 };
 
-// Writes the log less its last `leftAtEnd` bytes; false when a stop was
-// asked for.
-bool writeLog(const CommandLog& log, size_t leftAtEnd, EntriesWritten which, FileReplacer& file) {
+enum class NewestEntry { kWritten, kLeftOut };
+
+// Writes the log, perhaps less its newest entry; false when a stop was asked
+// for.
+bool writeLog(const CommandLog& log, NewestEntry newest, EntriesWritten which, FileReplacer& file) {
   LogWriter writer(which, file);
   const std::span<const CommandLog::Run> runs = log.runs();
+  const size_t leftAtEnd = newest == NewestEntry::kLeftOut ? log.newestEntryBytes() : 0;
   for (size_t i = 0; i < runs.size(); ++i) {
     const size_t bytes = runs[i].text().size() - (i + 1 == runs.size() ? leftAtEnd : 0);
-    if (!writer.write(runs[i], bytes)) {
+    if (!writer.write(log, runs[i], bytes)) {
       return false;
     }
   }
@@ -123,7 +154,7 @@ bool isLeftOutOfDatabaseFile(std::string_view entry) {
 IoStatus DBEngine::save(std::string name) const {
   FileReplacer file(databaseFilePath(name));
   // The newest entry is the SAVE being carried out.
-  if (!writeLog(commands, commands.newest().size() + 1, EntriesWritten::kDatabaseFile, file)) {
+  if (!writeLog(commands, NewestEntry::kLeftOut, EntriesWritten::kDatabaseFile, file)) {
     // The temporary file goes, the old file stays.
     return IoStatus::refused(IoStatus::Step::kWrite, kSaveStopped);
   }
@@ -132,7 +163,7 @@ IoStatus DBEngine::save(std::string name) const {
 
 IoStatus DBEngine::save() const {
   FileReplacer file("savefile.txt");
-  if (!writeLog(commands, 0, EntriesWritten::kAll, file)) {
+  if (!writeLog(commands, NewestEntry::kWritten, EntriesWritten::kAll, file)) {
     return IoStatus::refused(IoStatus::Step::kWrite, kSaveStopped);
   }
   return file.commit();

@@ -106,12 +106,27 @@ struct RunState {
   ScratchList<std::string_view> tokens;
   // The values of one row being inserted.
   ScratchList<KeptText> values;
+  // A row line read straight from its text. Used by one line at a time: a
+  // row runs no statement.
+  struct RowRead {
+    // Its values, as views of the line.
+    std::vector<std::string_view> values;
+    // Whether each value stands in double quotes (storage/RowLine.h).
+    std::string quoting;
+    // Whether the line is in the usual form (storage/RowLine.h).
+    bool usual = false;
+    // The values as the log keeps them.
+    std::vector<KeptText> kept;
+  };
+  RowRead row;
   // The last row line read straight from its text: its text up to its first
   // value, and the table name in it, so that the rows of a load that open
-  // alike are read from their first value on.
+  // alike are read from their first value on. Copies: the line may not last.
   struct RowOpening {
-    KeptText text;
-    KeptText table;
+    std::string text;
+    std::string table;
+    // Whether text is the opening of the usual form (storage/RowLine.h).
+    bool usual = false;
   };
   RowOpening rowOpening;
   ReplayStack replays;

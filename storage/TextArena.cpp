@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "storage/Pages.h"
+
 char* TextArena::allocateElsewhere(size_t bytes) {
   // A text longer than a quarter chunk gets a chunk of its own, so the
   // current chunk's free room is not thrown away for it.
@@ -20,6 +22,8 @@ char* TextArena::allocateElsewhere(size_t bytes) {
 char* TextArena::newChunk(size_t bytes) {
   char* chunk = chunks.emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get();
   reserved += bytes;
+  // Filled from start to end as texts are kept.
+  populateForWriting(chunk, bytes);
   return chunk;
 }
 

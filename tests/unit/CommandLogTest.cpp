@@ -92,20 +92,19 @@ TEST(CommandLogTest, ALineThatDoesNotFitWhereTheLastEndedStartsARun) {
 }
 
 TEST(CommandLogTest, ALastingLineIsLoggedWhereItLiesAndContinuesItsRun) {
-  static const std::string lasting = "CREATE TABLE t ( a INTEGER ) ;\nSHOW t ;\nlast ;\n";
-  const std::string_view text = lasting;
+  const std::string_view text = mappedText("CREATE TABLE t ( a INTEGER ) ;\nSHOW t ;\nlast ;\n");
   const std::string_view create = text.substr(0, text.find('\n'));
   const std::string_view show = text.substr(create.size() + 1, 8);
   const std::string_view last = text.substr(text.size() - 7, 6);
   CommandLog log;
   log.append("copied ;");
-  EXPECT_EQ(log.appendLasting(create).view().data(), create.data()) << "no copy";
-  EXPECT_EQ(log.appendLasting(show).view().data(), show.data());
+  EXPECT_EQ(log.append(create).view().data(), create.data()) << "no copy";
+  EXPECT_EQ(log.append(show).view().data(), show.data());
   ASSERT_EQ(log.runs().size(), 2u);
   EXPECT_EQ(log.runs()[1].text(), text.substr(0, create.size() + show.size() + 2))
       << "a line right after the run's last one continues it";
   log.append("between ;");
-  log.appendLasting(last);
+  log.append(last);
   EXPECT_EQ(log.runs().size(), 4u) << "a copied line and a line that does not follow start runs";
   EXPECT_EQ(log.size(), 5u);
   EXPECT_EQ(logEntries(log),

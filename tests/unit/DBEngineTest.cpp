@@ -437,8 +437,7 @@ TEST_F(DBEngineSaveTest, AnEntryThatHoldsANewlineIsWrittenOrLeftOutWhole) {
 // it. What is written does not show where they end, and the newest entry is
 // left out from whichever run it ends.
 TEST_F(DBEngineSaveTest, SaveWritesAcrossRunsAndLeavesOutTheNewestEntryWhereverItLies) {
-  static const std::string lasting = "SHOW t ;\nlasting ;\nSAVE db ;\n";
-  const std::string_view text = lasting;
+  const std::string_view text = mappedText("SHOW t ;\nlasting ;\nSAVE db ;\n");
   DBEngine engine;
   std::string everyLine;
   std::string written;
@@ -450,8 +449,8 @@ TEST_F(DBEngineSaveTest, SaveWritesAcrossRunsAndLeavesOutTheNewestEntryWhereverI
     everyLine += line + "\n";
     written += show ? "" : line + "\n";
   }
-  engine.storeLastingCommand(text.substr(0, 8));
-  engine.storeLastingCommand(text.substr(9, 9));
+  engine.storeCommands(text.substr(0, 8));
+  engine.storeCommands(text.substr(9, 9));
   everyLine += "SHOW t ;\nlasting ;\n";
   ASSERT_EQ(engine.commandLog().runs().size(), 3u);
   ASSERT_TRUE(engine.save().ok());
@@ -463,7 +462,7 @@ TEST_F(DBEngineSaveTest, SaveWritesAcrossRunsAndLeavesOutTheNewestEntryWhereverI
   ASSERT_TRUE(engine.save("db").ok());
   EXPECT_TRUE(contentsOf("db.txt") == written + "lasting ;\n") << "it is a copied line";
 
-  engine.storeLastingCommand(text.substr(19, 9));
+  engine.storeCommands(text.substr(19, 9));
   ASSERT_TRUE(engine.save("db").ok());
   EXPECT_TRUE(contentsOf("db.txt") == written + "lasting ;\ncopied ;\n") << "a lasting line again";
 }

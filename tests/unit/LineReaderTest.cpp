@@ -10,14 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/CommandLog.h"
-#include "tests/unit/TestSupport.h"
-
 namespace {
 
-// Lines read through a pipe, as a piped script is: short ones over several
-// lent rooms (so that room ends cut lines), one too long to be carried to the
-// next room (longer than a room), and a last line without "\n".
+// Lines read through a pipe, as a piped script is: short ones over many
+// reads (so that a read's end cuts lines), one longer than the reading
+// buffer, and a last line without "\n".
 std::vector<std::string> pipedScript() {
   std::vector<std::string> lines;
   for (size_t i = 0; i < 60000; ++i) {
@@ -30,7 +27,7 @@ std::vector<std::string> pipedScript() {
   return lines;
 }
 
-TEST(LineReader, PipedLinesAreLoggedWhereTheyWereReadAndKeepTheirBytes) {
+TEST(LineReader, PipedLinesKeepTheirBytesAcrossReads) {
   const std::vector<std::string> script = pipedScript();
   std::string text;
   for (const std::string& line : script) {
@@ -55,28 +52,17 @@ TEST(LineReader, PipedLinesAreLoggedWhereTheyWereReadAndKeepTheirBytes) {
   ::close(ends[1]);
   std::ostringstream output;
   LineReader reader(ends[0], output);
-  CommandLog log;
+  std::vector<std::string> read;
   std::string_view line;
-  size_t copied = 0;
   while (reader.readLine(line) == LineReader::Result::kLine) {
-    if (liesInLentRoom(line)) {
-      EXPECT_EQ(line.data()[line.size()], '\n');
-      log.appendLasting(line);
-    } else {
-      log.append(line);
-      ++copied;
-    }
+    read.emplace_back(line);
   }
   ::close(ends[0]);
   ::waitpid(writer, nullptr, 0);
-  EXPECT_EQ(copied, 1u);  // only the line longer than a room
-  const std::vector<std::string_view> logged = logEntries(log);
-  ASSERT_EQ(logged.size(), script.size());
+  ASSERT_EQ(read.size(), script.size());
   for (size_t i = 0; i < script.size(); ++i) {
-    EXPECT_EQ(logged[i], script[i]) << i;
+    EXPECT_TRUE(read[i] == script[i]) << i;
   }
-  // A run a room and the copied line, not one a line.
-  EXPECT_LT(log.runs().size(), 20u);
 }
 
 }  // namespace

@@ -117,9 +117,9 @@ TEST(OutOfMemoryTest, ALineThatCannotBeLoggedLeavesTheLogAsItWas) {
 // more run; each allocation of it fails in turn, for a copied and a lasting
 // line.
 TEST(OutOfMemoryTest, AnEntryThatCannotGetItsRunLeavesTheLogAsItWas) {
-  static const std::string lasting = "one ;\n two ;\n";
-  const std::string_view one = std::string_view(lasting).substr(0, 5);
-  const std::string_view two = std::string_view(lasting).substr(7, 5);
+  const std::string_view lasting = mappedText("one ;\n two ;\n");
+  const std::string_view one = lasting.substr(0, 5);
+  const std::string_view two = lasting.substr(7, 5);
   for (const bool copied : {true, false}) {
     SCOPED_TRACE(copied);
     bool added = false;
@@ -129,12 +129,12 @@ TEST(OutOfMemoryTest, AnEntryThatCannotGetItsRunLeavesTheLogAsItWas) {
       std::vector<std::string_view> entries;
       entries.reserve(9);  // so that only the log's allocations fail
       for (int i = 0; i < 8; ++i) {
-        entries.push_back(i % 2 == 0 ? log.appendLasting(one).view() : log.append("c ;").view());
+        entries.push_back(i % 2 == 0 ? log.append(one).view() : log.append("c ;").view());
       }
       ASSERT_EQ(log.runs().size(), entries.size());
       try {
         NthAllocationFails failing(succeeding);
-        entries.push_back(copied ? log.append("new ;").view() : log.appendLasting(two).view());
+        entries.push_back(copied ? log.append("new ;").view() : log.append(two).view());
         added = true;
       } catch (const std::bad_alloc&) {
       }
@@ -142,6 +142,32 @@ TEST(OutOfMemoryTest, AnEntryThatCannotGetItsRunLeavesTheLogAsItWas) {
       EXPECT_EQ(log.size(), entries.size());
       EXPECT_EQ(log.newest(), entries.back());
     }
+  }
+}
+
+// Each allocation of a row logged as its row fails in turn.
+TEST(OutOfMemoryTest, ARowThatCannotBeLoggedLeavesTheLogAsItWas) {
+  const std::vector<std::string_view> values = {"1", "one"};
+  bool added = false;
+  for (long succeeding = 0; !added; ++succeeding) {
+    SCOPED_TRACE(succeeding);
+    CommandLog log;
+    log.append("CREATE ;");
+    std::vector<KeptText> kept;
+    kept.reserve(values.size());
+    try {
+      NthAllocationFails failing(succeeding);
+      log.appendRow("t", "01", values, kept);
+      added = true;
+    } catch (const std::bad_alloc&) {
+    }
+    std::vector<std::string> expected = {"CREATE ;"};
+    if (added) {
+      expected.emplace_back("INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;");
+      EXPECT_EQ(kept.size(), values.size());
+    }
+    EXPECT_EQ(logLines(log), expected);
+    EXPECT_EQ(log.size(), expected.size());
   }
 }
 

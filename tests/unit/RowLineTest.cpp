@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,16 +162,32 @@ TEST(RowLineTest, RowsThatDifferFromTheOpeningInAnyBlockAreReadAfresh) {
 }
 
 // The forms a load writes are read straight; the rest is left to par_line.
+// A line that may not last is also told to be in the usual form or not.
 TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
   struct Case {
     std::string line;
     std::optional<std::vector<std::string>> values;  // nullopt: left to par_line
+    bool usual = false;
   };
   const std::vector<Case> cases = {
-      {"INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;", {{"1", "one"}}},
+      {"INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;", {{"1", "one"}}, true},
       {"INSERT INTO t VALUES FROM ( 2 \"two\" ) ;", {{"2", "two"}}},
       {"\tINSERT INTO t VALUES FROM ( 3 , \"\" , ) ; ", {{"3", ""}}},
-      {wideRowOfLength(64), {{std::string(17, 'a'), "7", "b"}}},
+      {"INSERT INTO t VALUES FROM ( 3 , \"\" ) ;", {{"3", ""}}, true},
+      {wideRowOfLength(64), {{std::string(17, 'a'), "7", "b"}}, true},
+      {"INSERT INTO t VALUES FROM ( 4 , \"a\"b\" ) ;", {{"4", "a\"b"}}, true},
+      {"INSERT INTO t VALUES FROM ( 4 , \"x ) ;", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM ( 4 , \"x\"y ) ;", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM ( 4 , \"x\" ) ;\r", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM ( 4 ,  \"x\" ) ;", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM ( 4 ,\t\"x\" ) ;", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM ( 4 , \"x\" )  ;", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM ( 4 , \"x\"  ) ;", {{"4", "x"}}},
+      {"INSERT  INTO t VALUES FROM ( 4 , \"x\" ) ;", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM (  4 , \"x\" ) ;", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM ( 4 ,\r\"x\" ) ;", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM ( 4 , \"x\" , ) ;", {{"4", "x"}}},
+      {"INSERT INTO t VALUES FROM ( , , \"x\" ) ;", {{",", "x"}}, true},
       {"INSERT INTO t VALUES FROM ( 4 , \"x\" ) left over ;", std::nullopt},
       {"INSERT INTO t VALUES FROM ( 5 , \"x\" )", std::nullopt},
       {"INSERT INTO t VALUES FROM ( 6 ) ;", std::nullopt},
@@ -189,21 +208,111 @@ TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
       parse(line, engine);
     }
   }
+  const auto texts = [](const auto& values) {
+    std::vector<std::string> all;
+    for (const auto& value : values) {
+      all.emplace_back(std::string_view(value));
+    }
+    return all;
+  };
   for (const Case& c : cases) {
+    CoutCapture out;
     const KeptText logged = engine.storeCommands(c.line);
     std::vector<KeptText> values;
-    CoutCapture out;
-    const bool read = readRowLine(logged.view(), values, engine).first() != nullptr;
+    const bool read = readRowLine(logged, values, engine).first() != nullptr;
+    RunState::RowRead row;
+    const bool viewed = readRowLine(c.line, row, engine).first() != nullptr;
     EXPECT_EQ(out.text(), "") << c.line;
     ASSERT_EQ(read, c.values.has_value()) << c.line;
+    ASSERT_EQ(viewed, read) << c.line;
     if (read) {
-      std::vector<std::string> texts;
+      std::vector<std::string> keptTexts;
       for (const KeptText& value : values) {
-        texts.emplace_back(value.view());
+        keptTexts.emplace_back(value.view());
       }
-      EXPECT_EQ(texts, *c.values) << c.line;
+      EXPECT_EQ(keptTexts, *c.values) << c.line;
+      EXPECT_EQ(texts(row.values), *c.values) << c.line;
+      EXPECT_EQ(row.quoting.size(), c.values->size()) << c.line;
+      EXPECT_EQ(row.usual, c.usual) << c.line;
     }
   }
+}
+
+// Lines that do not last (piped) and are rows in the usual form are logged as
+// their rows; the log written out is still every line byte for byte, also
+// after their table was closed and made again with other columns.
+class RowLineSaveTest : public ::testing::Test {
+ protected:
+  // In a fresh directory of its own, so that the files written can be read.
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dbms-rows-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(directory);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
+  }
+  static std::string contentsOf(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path directory;
+  std::filesystem::path previous;
+};
+
+TEST_F(RowLineSaveTest, RowsLoggedAsRowsAreWrittenBackByteForByte) {
+  const std::vector<std::string> lines = {
+      "CREATE TABLE t ( id INTEGER , name VARCHAR(20) ) ;",
+      "INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;",
+      "INSERT INTO t VALUES FROM ( 2 , \"two\" ) ;",
+      "INSERT INTO t VALUES FROM ( 3  , \"extra\" ) ;",
+      "INSERT INTO t VALUES FROM ( 4 ,\t\"tab\" ) ;",
+      "INSERT INTO t VALUES FROM ( 5 , \"cr\" ) ;\r",
+      "INSERT INTO t VALUES FROM ( 6 , \"a\"quote\" ) ;",
+      "INSERT INTO t VALUES FROM ( 7 , \"\" ) ;",
+      "INSERT INTO t VALUES FROM ( 8 \"nocomma\" ) ;",
+      " INSERT INTO t VALUES FROM ( 9 , \"x\" ) ;",
+      "SHOW t ;",
+      "INSERT INTO t VALUES FROM ( 10 , \"aftershow\" ) ;",
+      "CLOSE t ;",
+      "CREATE TABLE t ( name VARCHAR(20) , n INTEGER , more VARCHAR(8) ) ;",
+      "INSERT INTO t VALUES FROM ( \"again\" , 11 , \"m\" ) ;",
+      "CREATE TABLE u ( id INTEGER ) ;",
+      "INSERT INTO u VALUES FROM ( 12 ) ;",
+      "INSERT INTO t VALUES FROM ( \"byturns\" , 13 , \"m\" ) ;",
+      "INSERT INTO u VALUES FROM ( 14 ) ;",
+  };
+  DBEngine engine;
+  std::string everyLine;
+  {
+    CoutCapture quiet;
+    for (const std::string& line : lines) {
+      ASSERT_TRUE(parse(line, engine));
+      everyLine += line + "\n";
+    }
+  }
+  const std::vector<std::string> logged = logLines(engine.commandLog());
+  EXPECT_EQ(logged, lines);
+  size_t rows = 0;
+  for (const CommandLog::Run& run : engine.commandLog().runs()) {
+    rows += run.holdsRows();
+  }
+  EXPECT_GE(rows, 5u) << "the usual rows are kept as rows";
+  ASSERT_TRUE(engine.save().ok());
+  EXPECT_EQ(contentsOf("savefile.txt"), everyLine);
+  {
+    CoutCapture quiet;
+    ASSERT_TRUE(parse("SAVE db ;", engine));
+  }
+  std::string written;
+  for (const std::string& line : lines) {
+    written += line.starts_with("SHOW") || line.starts_with("CLOSE") ? "" : line + "\n";
+  }
+  EXPECT_EQ(contentsOf("db.txt"), written);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <iostream>
@@ -10,10 +12,28 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Signals.h"
 #include "storage/Attribute.h"
 #include "storage/CommandLog.h"
 #include "storage/IoStatus.h"
+#include "storage/MappedFile.h"
 #include "storage/Relation.h"
+
+// text written to a file and mapped as the shell maps a script
+// (storage/MappedFile.h), so that the log keeps its lines where they lie. The
+// mapping lasts for the process; the file is removed at once.
+inline std::string_view mappedText(const std::string& text) {
+  installSignalHandlers(false);  // the lease signal answered, as in the shell
+  std::string path = ::testing::TempDir() + "dbms-mapped-XXXXXX";
+  const int made = ::mkstemp(path.data());
+  EXPECT_EQ(::write(made, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(made);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const std::string_view mapped = mapFile(fd);  // fd stays open with its lease
+  ::unlink(path.c_str());
+  EXPECT_EQ(mapped, text) << "mapped";
+  return mapped;
+}
 
 // Collects everything written to std::cout while it lives.
 class CoutCapture {
@@ -45,10 +65,30 @@ inline void expectFailure(const IoStatus& status, const IoFailure& expected) {
   EXPECT_EQ(status.reason(), expected.reason);
 }
 
-// The entries of log in order, read from its runs.
+// The lines of log in order, read from its runs, rows rebuilt.
+inline std::vector<std::string> logLines(const CommandLog& log) {
+  std::vector<std::string> lines;
+  for (const CommandLog::Run& run : log.runs()) {
+    const std::string_view text = run.text();
+    for (size_t at = 0; at < text.size();) {
+      if (run.holdsRows()) {
+        lines.emplace_back();
+        at = log.appendRowLineAt(run, at, lines.back());
+      } else {
+        const size_t length = run.entryLengthAt(at);
+        lines.emplace_back(text.substr(at, length));
+        at += length + 1;
+      }
+    }
+  }
+  return lines;
+}
+
+// The entries of log in order, read from its runs, which hold no rows.
 inline std::vector<std::string_view> logEntries(const CommandLog& log) {
   std::vector<std::string_view> entries;
   for (const CommandLog::Run& run : log.runs()) {
+    EXPECT_FALSE(run.holdsRows());
     const std::string_view text = run.text();
     for (size_t at = 0; at < text.size();) {
       const size_t length = run.entryLengthAt(at);
