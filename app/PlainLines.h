@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/LineReader.h"
+#include "storage/LineReader.h"
 #include "app/LineSource.h"
 
 // Lines read as they come, from a pipe, a file or a terminal left as it is:

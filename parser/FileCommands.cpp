@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "storage/DatabaseFile.h"
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
+#include "storage/LineReader.h"
 #include "storage/MappedFile.h"
 #include "storage/RunState.h"
 #include "storage/WholeFile.h"
@@ -47,39 +49,31 @@ void reportFailure(const char* opening, std::string_view path, const Pieces&... 
   giveHintOfPlace();
 }
 
-// Says that the replay of text, read from path, stopped before the line that
-// begins at `stoppedAt`, after `replayed` lines that ran completely.
-void reportStoppedReplay(std::string_view path, std::string_view text, size_t stoppedAt,
-                         size_t replayed) {
-  size_t left = static_cast<size_t>(std::count(text.begin() + stoppedAt, text.end(), '\n'));
-  left += stoppedAt < text.size() && text.back() != '\n';
+// Says that the replay of the file at path stopped before one of its lines,
+// after `replayed` lines that ran completely, with `left` lines from that
+// one on.
+void reportStoppedReplay(std::string_view path, size_t replayed, size_t left) {
   // The line names the file and how far it came: a hint of the place would
   // say it again.
   writeFailure(kOpenFailed, path, kReplayStopped, replayed, " of ", replayed + left, " lines");
 }
 
-// Calls parse for each line of text, as read line by line: a last line
-// without an end of line counts, a final end of line starts no new line. A
-// line that cannot be taken in for want of memory stops the replay, since
-// what follows it may build on it. A stop asked for during a line ends the
-// replay after it, and that line counts as not replayed completely.
-void replayLines(std::string_view path, std::string_view text, DBEngine& engine) {
-  size_t start = 0;
+// Calls parse for each line that lines reads: a last line without an end of
+// line counts, a final end of line starts no new line. A line that cannot be
+// taken in for want of memory stops the replay, since what follows it may
+// build on it. A stop asked for during a line ends the replay after it, and
+// that line counts as not replayed completely.
+void replayLines(std::string_view path, LineReader& lines, DBEngine& engine) {
   size_t replayed = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) {
-      end = text.size();
-    }
+  std::string_view line;
+  for (LineReader::Result got; (got = lines.readLine(line)) != LineReader::Result::kEnd;) {
     engine.runState().replays.innermost().line = replayed + 1;
-    const std::string_view line = text.substr(start, end - start);
-    if (beforeReplayedLine(engine) == ReplayStep::kStop || !parse(line, engine) ||
-        interruptRequested() || replayStopRequested()) {
-      reportStoppedReplay(path, text, start, replayed);
+    if (got == LineReader::Result::kLost || beforeReplayedLine(engine) == ReplayStep::kStop ||
+        !parse(line, engine) || interruptRequested() || replayStopRequested()) {
+      reportStoppedReplay(path, replayed, 1 + lines.countLinesLeft());
       return;
     }
     ++replayed;
-    start = end + 1;
   }
 }
 
@@ -212,7 +206,7 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
     reportExtraWords(tokens, 1);
   }
   const std::string path = databaseFilePath(tokens.front());
-  WholeFile file = mapWholeFile(path);
+  OpenFile file = openToRead(path);
   // Said aloud: replaying nothing in silence looks like an empty database, and
   // a SAVE after it would replace the file that could not be read.
   if (!file.status.ok()) {
@@ -236,7 +230,13 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   rememberFile(file.identity, engine);
   hintFileName(tokens.front(), "OPEN", "read", "reads");
   const ReplayStack::Scope replay = replays.enter(ReplayedFile{std::move(file.identity), path});
-  replayLines(path, file.text(), engine);
+  // Read as standard input is: the mapped bytes in place, the rest through
+  // one buffer, each line kept by the log as it decides; a stop asked for is
+  // the replay's to act on. On the heap: the reader holds its fallback
+  // buffer, and replays nest.
+  const auto lines = std::make_unique<LineReader>(file.fd, std::cout, file.mapping,
+                                                  LineReader::AtSignal::kReadsOn);
+  replayLines(path, *lines, engine);
   if (hintsOn()) {
     hintsAfterReplay(replays.innermost());
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "storage/FileChecks.h"
@@ -18,10 +19,6 @@ namespace {
 using Step = IoStatus::Step;
 
 constexpr size_t kReadChunk = size_t{1} << 20;
-
-void closeDescriptor(int* fd) {
-  ::close(*fd);
-}
 
 std::string canonicalPathOf(const std::string& path) {
   std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
@@ -48,9 +45,9 @@ IoStatus readToEnd(int fd, std::string& contents) {
   }
 }
 
-// readWholeFile, or mapWholeFile where mapIt.
-WholeFile loadWholeFile(const std::string& path, bool mapIt) {
-  WholeFile file;
+// openToRead, mapping where mapIt.
+OpenFile openChecked(const std::string& path, bool mapIt) {
+  OpenFile file;
   file.status = checkUsablePath(path);
   if (!file.status.ok()) {
     return file;
@@ -68,15 +65,13 @@ WholeFile loadWholeFile(const std::string& path, bool mapIt) {
   }
   // Without O_NONBLOCK, opening a named pipe would wait for a writer; only a
   // regular file is read, and for it the flag changes nothing.
-  int fd = ::open(walked.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
+  file.fd = ::open(walked.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (file.fd < 0) {
     file.status = IoStatus::systemFailure(Step::kOpen, errno);
     return file;
   }
-  // Closed on every way out, running out of memory for the text included.
-  std::unique_ptr<int, decltype(&closeDescriptor)> closer(&fd, &closeDescriptor);
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (::fstat(file.fd, &info) != 0) {
     file.status = IoStatus::systemFailure(Step::kOpen, errno);
     return file;
   }
@@ -86,24 +81,43 @@ WholeFile loadWholeFile(const std::string& path, bool mapIt) {
   }
   file.identity = identityOf(path, info);
   if (mapIt) {
-    file.mapping = mapFile(fd);
-    if (file.mapped()) {
-      return file;
-    }
+    file.mapping = mapFile(file.fd);
   }
-  file.contents.reserve(static_cast<size_t>(info.st_size));
-  file.status = readToEnd(fd, file.contents);
   return file;
 }
 
 }  // namespace
 
-WholeFile readWholeFile(const std::string& path) {
-  return loadWholeFile(path, false);
+OpenFile::~OpenFile() {
+  if (fd >= 0) {
+    ::close(fd);
+  }
 }
 
-WholeFile mapWholeFile(const std::string& path) {
-  return loadWholeFile(path, true);
+OpenFile::OpenFile(OpenFile&& other) noexcept
+    : status(std::move(other.status)),
+      identity(std::move(other.identity)),
+      mapping(other.mapping),
+      fd(std::exchange(other.fd, -1)) {}
+
+WholeFile readWholeFile(const std::string& path) {
+  OpenFile open = openChecked(path, false);
+  WholeFile file;
+  file.status = open.status;
+  if (!file.status.ok()) {
+    return file;
+  }
+  file.identity = std::move(open.identity);
+  struct stat info {};
+  if (::fstat(open.fd, &info) == 0) {
+    file.contents.reserve(static_cast<size_t>(info.st_size));
+  }
+  file.status = readToEnd(open.fd, file.contents);
+  return file;
+}
+
+OpenFile openToRead(const std::string& path) {
+  return openChecked(path, true);
 }
 
 std::optional<FileIdentity> identifyFile(const std::string& path) {

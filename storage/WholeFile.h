@@ -29,13 +29,29 @@ struct FileIdentity {
 struct WholeFile {
   IoStatus status = IoStatus::done();
   FileIdentity identity;
-  // The bytes when they were read; empty when they are mapped.
   std::string contents;
-  // The bytes when they are mapped: they last for the rest of the process.
-  std::string_view mapping;
 
-  bool mapped() const { return !mapping.empty(); }
-  std::string_view text() const { return mapped() ? mapping : std::string_view(contents); }
+  std::string_view text() const { return contents; }
+};
+
+// A file open to be read line by line (storage/LineReader.h): how the opening
+// went, which file it is, the bytes mapped from its start where it can be
+// mapped (mapFile in storage/MappedFile.h; they last for the rest of the
+// process), and the descriptor that reads what the mapping leaves, all of
+// the file where nothing is mapped. Closes the descriptor when it goes.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  ~OpenFile();
+  OpenFile(OpenFile&& other) noexcept;
+  OpenFile& operator=(OpenFile&&) = delete;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  IoStatus status = IoStatus::done();
+  FileIdentity identity;
+  std::string_view mapping;
+  int fd = -1;
 };
 
 // Reads the whole regular file at path into contents, its links followed as
@@ -46,9 +62,10 @@ struct WholeFile {
 // Throws std::bad_alloc for a file too large for memory, its descriptor closed.
 WholeFile readWholeFile(const std::string& path);
 
-// readWholeFile, except that a file that can be mapped (mapFile in
-// storage/MappedFile.h) is mapped instead of read.
-WholeFile mapWholeFile(const std::string& path);
+// Opens the regular file at path, links followed, as readWholeFile would, and
+// maps what it can. RETURNS the file; identity, mapping and fd are
+// meaningful only when status is ok. FAILS as readWholeFile does at kOpen.
+OpenFile openToRead(const std::string& path);
 
 // RETURNS the identity of the file that path leads to, links followed;
 // nothing when there is no such file.

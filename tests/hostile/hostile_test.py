@@ -351,8 +351,8 @@ def typed_line_cannot_be_logged():
 
 def open_stops_part_way():
     # 100 lines of 1 MB, each logged as it is replayed, under a limit that
-    # holds the file and about half of them again: the replay stops, says
-    # after how many lines, and the shell goes on with what was replayed.
+    # holds about half of them: the replay stops, says after how many lines,
+    # and the shell goes on with what was replayed.
     lines = 100
     text = b"".join(b"%03d" % i + b"x" * ((1 << 20) - 4) + b"\n" for i in range(lines))
     stop = re.compile(
@@ -387,7 +387,7 @@ def open_stops_part_way():
     return Case("open_stops_part_way_out_of_memory",
                 b"OPEN big ;\n" + MAKE_M + SHOW_M + b"SAVE db ;\n", check,
                 fixtures={"big.txt": text}, files={"big.txt": text, "db.txt": None},
-                memory_limit=160 << 20)
+                memory_limit=64 << 20)
 
 
 def save_onto_replayed_file():

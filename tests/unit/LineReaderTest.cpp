@@ -1,4 +1,4 @@
-#include "app/LineReader.h"
+#include "storage/LineReader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/LineReader.h"
+#include "storage/LineReader.h"
 #include "app/Signals.h"
 
 namespace {

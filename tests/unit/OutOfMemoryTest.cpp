@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/LineReader.h"
+#include "storage/LineReader.h"
 #include "parser/Parser.h"
 #include "storage/DBEngine.h"
 #include "storage/WholeFile.h"

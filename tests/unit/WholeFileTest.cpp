@@ -34,7 +34,7 @@ TEST(WholeFileTest, ReadingSaysWhichStepFailedAndWhy) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     expectFailure(readWholeFile(c.path).status, c.expected);
-    expectFailure(mapWholeFile(c.path).status, c.expected);
+    expectFailure(openToRead(c.path).status, c.expected);
   }
 }
 
@@ -49,23 +49,25 @@ TEST(WholeFileTest, TextAndIdentityWhetherReadOrMapped) {
 
   const WholeFile read = readWholeFile(scratch.at("link.txt"));
   ASSERT_TRUE(read.status.ok()) << read.status.reason();
-  EXPECT_FALSE(read.mapped());
   EXPECT_EQ(read.text(), "CREATE TABLE t ( a INTEGER ) ;\n");
   EXPECT_EQ(read.identity, *identity);
 
-  const WholeFile mapped = mapWholeFile(scratch.at("db.txt"));
-  ASSERT_TRUE(mapped.status.ok()) << mapped.status.reason();
-  EXPECT_EQ(mapped.text(), read.text());
-  EXPECT_EQ(mapped.identity, *identity);
-  if (mapped.mapped()) {
-    EXPECT_TRUE(mapped.contents.empty()) << "mapped bytes are not copied";
-  }
+  // Opened to be read: the mapping where there is one, the rest through the
+  // descriptor.
+  const OpenFile opened = openToRead(scratch.at("db.txt"));
+  ASSERT_TRUE(opened.status.ok()) << opened.status.reason();
+  EXPECT_EQ(opened.identity, *identity);
+  std::string rest(64, '\0');
+  const ssize_t got = ::read(opened.fd, rest.data(), rest.size());
+  ASSERT_GE(got, 0);
+  rest.resize(static_cast<size_t>(got));
+  EXPECT_EQ(std::string(opened.mapping) + rest, read.text());
 
   scratch.put("empty.txt", "");
-  const WholeFile empty = mapWholeFile(scratch.at("empty.txt"));
+  EXPECT_EQ(readWholeFile(scratch.at("empty.txt")).text(), "");
+  const OpenFile empty = openToRead(scratch.at("empty.txt"));
   EXPECT_TRUE(empty.status.ok());
-  EXPECT_FALSE(empty.mapped());
-  EXPECT_EQ(empty.text(), "");
+  EXPECT_TRUE(empty.mapping.empty());
   EXPECT_FALSE(identifyFile(scratch.at("missing.txt")).has_value());
 }
 

@@ -21,18 +21,26 @@ class LineReader {
     kEnd,   // the end of input, or a read error
   };
 
+  // What a signal that stops statements does to reading.
+  enum class AtSignal {
+    kStops,    // standard input: the run ends there
+    kReadsOn,  // a file a statement replays: the statement decides
+  };
+
   // Lines come from ahead first, bytes that lie in memory for good (a mapped
   // file, storage/MappedFile.h), and then from reads of descriptor. Where
   // descriptor is a pipe, a larger pipe buffer is asked for, so that each
   // read takes more at once.
-  LineReader(int descriptor, std::ostream& flushed, std::string_view ahead = {});
+  LineReader(int descriptor, std::ostream& flushed, std::string_view ahead = {},
+             AtSignal atSignal = AtSignal::kStops);
 
   // The next line, without its "\n", into line: a view of ahead where the
   // line lies there whole, followed by "\n"; otherwise a view valid until
   // the next call. A last line without "\n" counts, unless a signal that
   // stops statements ended the wait for the rest of it (kEnd: a line cut
-  // short is never run). A signal ends a wait at once. After kLost, reading
-  // goes on with the line after the lost one.
+  // short is never run). A signal ends a wait at once, unless the reader
+  // reads on at a signal. After kLost, reading goes on with the line after
+  // the lost one.
   Result readLine(std::string_view& line) {
     // The usual line lies whole in what was read: handed out in place, with
     // no call but the search for its end.
@@ -46,6 +54,11 @@ class LineReader {
     unread.remove_prefix(line.size() + 1);
     return Result::kLine;
   }
+
+  // The lines not yet handed out, read to the end of input and counted; a
+  // last line without "\n" counts, and nothing is read after. For a file,
+  // whose end comes without a wait: a signal does not cut the count short.
+  size_t countLinesLeft();
 
  private:
   // readLine for a line that what was read holds no end of: it reads on.
@@ -70,4 +83,6 @@ class LineReader {
   // What is read and not yet handed out: in ahead or in buffer.
   std::string_view unread;
   bool ended = false;
+  // Whether a signal that stops statements ends reading.
+  bool stopsAtSignal;
 };

@@ -1,9 +1,10 @@
-#include "app/LineReader.h"
+#include "storage/LineReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -19,8 +20,9 @@ constexpr int kPipeBytes = 1 << 20;
 
 }  // namespace
 
-LineReader::LineReader(int descriptor, std::ostream& flushed, std::string_view ahead)
-    : fd(descriptor), output(flushed), unread(ahead) {
+LineReader::LineReader(int descriptor, std::ostream& flushed, std::string_view ahead,
+                       AtSignal atSignal)
+    : fd(descriptor), output(flushed), unread(ahead), stopsAtSignal(atSignal == AtSignal::kStops) {
   struct stat status;
   if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) {
     // Where the system allows less, the pipe keeps the size it has.
@@ -55,11 +57,38 @@ bool LineReader::fill() {
   ssize_t got;
   do {
     // A signal that ends the run stops the wait for input.
-    got = interruptRequested() ? -1 : ::read(fd, buffer + kept, capacity - kept);
-  } while (got < 0 && errno == EINTR && !interruptRequested());
+    got = stopsAtSignal && interruptRequested() ? -1 : ::read(fd, buffer + kept, capacity - kept);
+  } while (got < 0 && errno == EINTR && !(stopsAtSignal && interruptRequested()));
   ended = got <= 0;
   unread = std::string_view(buffer, kept + (ended ? 0 : static_cast<size_t>(got)));
   return !ended;
+}
+
+size_t LineReader::countLinesLeft() {
+  size_t lines = 0;
+  bool open = false;  // bytes after the last "\n" counted
+  const auto count = [&](std::string_view bytes) {
+    if (!bytes.empty()) {
+      lines += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+      open = bytes.back() != '\n';
+    }
+  };
+  count(unread);
+  unread = {};
+  // What is read now is counted and dropped: small serves. Read on also
+  // where a signal ended reading.
+  for (;;) {
+    const ssize_t got = ::read(fd, small.data(), small.size());
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      break;
+    }
+    count(std::string_view(small.data(), static_cast<size_t>(got)));
+  }
+  ended = true;
+  return lines + open;
 }
 
 LineReader::Result LineReader::readLineOnwards(std::string_view& line) {
@@ -110,7 +139,7 @@ LineReader::Result LineReader::readLineOnwards(std::string_view& line) {
     }
     if (!fill()) {
       // A signal that ends the run leaves a line cut short unread.
-      if (interruptRequested() || (!begun && unread.empty())) {
+      if ((stopsAtSignal && interruptRequested()) || (!begun && unread.empty())) {
         return Result::kEnd;
       }
       if (!begun) {
