@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "storage/LineReader.h"
 #include "app/LineSource.h"
+#include "storage/LineReader.h"
 
 // Lines read as they come, from a pipe, a file or a terminal left as it is:
 // the prompt is written to standard output before each.

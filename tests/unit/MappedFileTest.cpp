@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "storage/LineReader.h"
 #include "app/Signals.h"
+#include "storage/LineReader.h"
 
 namespace {
 

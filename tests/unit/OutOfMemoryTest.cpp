@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "storage/LineReader.h"
 #include "parser/Parser.h"
 #include "storage/DBEngine.h"
+#include "storage/LineReader.h"
 #include "storage/WholeFile.h"
 #include "tests/FailingNew.h"
 #include "tests/unit/TestSupport.h"
