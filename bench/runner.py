@@ -34,6 +34,8 @@ sys.path.insert(0, HERE)
 import gen  # noqa: E402
 import groups  # noqa: E402
 import measure  # noqa: E402
+import peer_inputs  # noqa: E402
+import peer_targets  # noqa: E402
 import peers  # noqa: E402
 import report  # noqa: E402
 import suite  # noqa: E402
@@ -156,7 +158,7 @@ def run_peers(args, started):
     unknown = [w for w in names if w not in peers.WORKLOADS]
     tools = args.tools.split(",")
     unknown += [t for t in tools if t not in peers.TOOLS]
-    sizes = [peers.parse_size(s) for s in args.sizes.split(",")]
+    sizes = [peer_inputs.parse_size(s) for s in args.sizes.split(",")]
     if unknown:
         sys.stderr.write("the peers' run has no workload or tool: %s\n" % ", ".join(unknown))
         return 2
@@ -169,7 +171,7 @@ def run_peers(args, started):
     work = os.path.join(args.build, "bench-peers")
     records = peers.measure_all(setup, work, sizes, [w for w in peers.WORKLOADS if w in names],
                                 args.runs, report.git_rev(), [t for t in peers.TOOLS if t in tools])
-    rows = targets.evaluate_peers(records)
+    rows = peer_targets.evaluate_peers(records)
     words = "bash bench/run.sh --sizes " + args.sizes
     if args.only:
         words += " --only " + args.only

@@ -1,0 +1,160 @@
+"""The targets of the side-by-side run with the peers (peers.py) at ten and
+thirty million rows, as a table in the form of targets.py's."""
+
+import json
+import os
+import statistics
+
+import peers
+from targets import Figure, Target, median_time, quartiles
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BEFORE_PEERS = os.path.join(HERE, "before-peers.json")
+M = 1000000
+
+
+class PeerMeasured:
+    """Lookups into the records of the peers' runs, {(workload, n): Measurement}."""
+
+    def __init__(self, records):
+        self.records = records
+
+    def sizes(self):
+        return sorted({n for _, n in self.records})
+
+    def top(self, workload="load"):
+        sizes = self.sizes()
+        return sizes[-1] if sizes else 0
+
+    def prev(self, workload="load"):
+        sizes = self.sizes()
+        return sizes[-2] if len(sizes) > 1 else 0
+
+    def runs(self, workload, n, tool="dbms"):
+        m = self.records.get((workload, n))
+        r = m.by_tool().get(tool) if m else None
+        return r if r and r.walls else None
+
+    def peak_kb(self, workload, n, tool="dbms"):
+        r = self.runs(workload, n, tool)
+        return max(r.peaks_kb) if r else None
+
+
+def peer_pair(workload, n, peer):
+    """dbms's time over peer's, the median of the rounds both ran."""
+    def compute(m):
+        rec = m.records.get((workload, n))
+        ours, theirs = m.runs(workload, n), m.runs(workload, n, peer)
+        if not rec or not ours or not theirs:
+            return None
+        ratios = [1 / x for x in peers.round_ratios(rec, peer)]
+        cpus = [a / b for a, b in zip(ours.cpus, theirs.cpus)]
+        lo, hi = quartiles(ratios)
+        return Figure(statistics.median(ratios), "dbms %.3f s vs %s %.3f s, median of %d rounds,"
+                      " ratio range %.2f–%.2f" % (
+                          median_time(ours.walls), peers.tool_label(peer, workload),
+                          median_time(theirs.walls), len(ratios), lo, hi),
+                      statistics.median(cpus))
+    return compute
+
+
+def peer_bytes_per_row(workload, n):
+    def compute(m):
+        peak = m.peak_kb(workload, n)
+        if peak is None:
+            return None
+        return Figure(peak * 1024 / n, "peak %.1f MB over %d rows, log and input included"
+                      % (peak / 1024, n))
+    return compute
+
+
+def peer_growth(workload, n, smaller):
+    def compute(m):
+        a, b = m.runs(workload, n), m.runs(workload, smaller)
+        if not a or not b:
+            return None
+        x, y = median_time(a.walls), median_time(b.walls)
+        return Figure(x / y, "medians %.3f s / %.3f s" % (x, y),
+                      median_time(a.cpus) / median_time(b.cpus))
+    return compute
+
+
+def peer_added_bytes(workload, n):
+    """What workload's peak adds to the peak of the two loads alone, per row
+    of one operand."""
+    def compute(m):
+        peak, base = m.peak_kb(workload, n), m.peak_kb(peers.BASELINE, n)
+        if peak is None or base is None:
+            return None
+        return Figure((peak - base) * 1024 / n, "peak %.1f MB vs %.1f MB for the two loads"
+                      % (peak / 1024, base / 1024))
+    return compute
+
+
+def peer_steady(workload, n):
+    def compute(m):
+        r = m.runs(workload, n)
+        if not r or len(r.walls) < 2:
+            return None
+        return Figure(max(r.walls) / min(r.walls), "%d runs, %.3f–%.3f s"
+                      % (len(r.walls), min(r.walls), max(r.walls)))
+    return compute
+
+
+def peer_peak_gb(workload, n):
+    def compute(m):
+        peak = m.peak_kb(workload, n)
+        if peak is None:
+            return None
+        return Figure(peak * 1024 / 1e9, "%.0f MiB (%.2f GiB), the largest of %d runs"
+                      % (peak / 1024, peak / 1024 ** 2, len(m.runs(workload, n).walls)))
+    return compute
+
+
+def peer_before(workload, n, before):
+    def compute(m):
+        then = before.get(workload, {}).get(str(n))
+        r = m.runs(workload, n)
+        if not then or not r:
+            return None
+        now, cpu = median_time(r.walls), median_time(r.cpus)
+        return Figure(now / then["median"], "median %.3f s now vs %.3f s then, cpu %.3f vs %.3f s"
+                      % (now, then["median"], cpu, then["cpu"]), cpu / then["cpu"])
+    return compute
+
+
+def peer_table(before):
+    ten, thirty = 10 * M, 30 * M
+    rows = [
+        Target("load 10M: dbms / duckdb", "<=", 1.0, peer_pair("load", ten, "duckdb")),
+        Target("load 10M: dbms / limit", "<=", 1.2, peer_pair("load", ten, "limit")),
+        Target("load 10M: peak bytes per row", "<=", 75, peer_bytes_per_row("load", ten)),
+        Target("load: time at 30M / time at 10M", "<=", 3.3, peer_growth("load", thirty, ten)),
+    ]
+    for workload in ("union", "diff"):
+        rows += [
+            Target("%s 10M, whole script: dbms / %s"
+                   % (workload, peers.tool_label("sort", workload)), "<=", 1.0,
+                   peer_pair(workload, ten, "sort")),
+            Target("%s 10M, whole script: dbms / duckdb" % workload, "<=", 1.0,
+                   peer_pair(workload, ten, "duckdb")),
+            Target("%s 10M: bytes added per operand row beyond the loaded tables" % workload,
+                   "<=", 24, peer_added_bytes(workload, ten)),
+        ]
+    rows += [Target("%s 10M: dbms max/min of its runs" % w, "<=", 1.3, peer_steady(w, ten))
+             for w in peers.WORKLOADS]
+    rows.append(Target("30M loaded twice and their union: dbms peak GB (10^9 bytes)", "<=", 6.0,
+                       peer_peak_gb("union", thirty)))
+    rows += [Target("%s 1M: dbms time / before (before-peers.json)" % w, "<=", 1.0,
+                    peer_before(w, M, before)) for w in peers.WORKLOADS]
+    return rows
+
+
+def evaluate_peers(records):
+    try:
+        with open(BEFORE_PEERS) as f:
+            before = json.load(f)["dbms"]
+    except OSError:
+        before = {}
+    m = PeerMeasured(records)
+    return [t.row(m) for t in peer_table(before)]
