@@ -52,22 +52,28 @@ check_formatting() {
 }
 
 # Configures the build directory $1, with the tests and warnings as errors
-# and the further options given, and builds it.
+# and the further options given, and builds it. The compiler's output goes to
+# $1/build.log and is shown, without the progress lines, when the build fails.
 build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DDBMS_BUILD_TESTS=ON -DDBMS_WERROR=ON "$@" >/dev/null &&
-    cmake --build "$dir" -j "$JOBS"
+  cmake -S . -B "$dir" -DDBMS_BUILD_TESTS=ON -DDBMS_WERROR=ON "$@" >/dev/null || return 1
+  if ! cmake --build "$dir" -j "$JOBS" >"$dir/build.log" 2>&1; then
+    grep -v '^\[ *[0-9]*%\]' "$dir/build.log"
+    return 1
+  fi
 }
 
-# Runs the tests of build directory $1, then says why each skipped test was
-# skipped.
+# Runs the tests of build directory $1; shows each failed test's output in
+# full, the counts, and why each skipped test was skipped. ctest's own output
+# goes to $1/ctest.log.
 run_tests() {
-  local results=$PWD/$1/ctest-results.xml
+  local results=$PWD/$1/ctest-results.xml log=$1/ctest.log
   rm -f "$results"
-  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$JOBS" --output-junit "$results"
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$JOBS" --output-junit "$results" \
+    >"$log" 2>&1
   local status=$?
-  python3 scripts/report_skips.py "$results" || status=1
+  python3 scripts/summarize_tests.py "$results" "$log" || status=1
   return $status
 }
 
