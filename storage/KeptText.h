@@ -7,11 +7,11 @@
 class CommandLog;
 class TextArena;
 
-// A text kept for good, by the text arena (storage/TextArena.h) or as a
-// logged line (storage/CommandLog.h): never moved, never freed while the
-// process runs. Only the arena and the command log make one, and a part of
-// one is one too, so a function that takes a KeptText cannot be handed text
-// that may go away: a column holds such text without copying it.
+// A view of text that is never moved or freed while the process runs: a
+// logged line (storage/CommandLog.h), a part of one, or a copy in the text
+// arena (storage/TextArena.h). Only those two make one, so a function that
+// takes KeptText cannot be handed text that may go away (docs/design.md,
+// "Kept text and handles").
 class KeptText {
  public:
   // The empty text, which needs no room.
@@ -19,9 +19,9 @@ class KeptText {
 
   std::string_view view() const { return text; }
   bool empty() const { return text.empty(); }
-  // inside as kept text, when it lies within this text: a part of kept text
-  // is kept too. Compared as addresses, as inside may view another object
-  // altogether.
+  // RETURNS inside as kept text when it lies within this text (a part of
+  // kept text is kept too); nothing otherwise. Compared as addresses, as
+  // inside may view another object altogether.
   std::optional<KeptText> part(std::string_view inside) const {
     const auto begin = reinterpret_cast<uintptr_t>(text.data());
     const auto at = reinterpret_cast<uintptr_t>(inside.data());

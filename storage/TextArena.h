@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -8,18 +9,20 @@
 
 #include "storage/KeptText.h"
 
-// A store of text in chunks that never move. The first chunk is small and
-// each new one is twice the last, up to kMaxChunkBytes: a run that keeps
-// little text takes little memory, and a large load few chunks.
+// A store of text in chunks that never move: the first small, each new one
+// twice the last up to kMaxChunkBytes, a text of more than a quarter chunk in
+// a chunk of its own (docs/design.md, "Kept text and handles").
 class TextArena {
  public:
   static constexpr size_t kFirstChunkBytes = size_t{64} << 10;
   static constexpr size_t kMaxChunkBytes = size_t{8} << 20;
 
-  // Room for bytes of text (bytes > 0), valid as long as the arena. Throws
-  // std::bad_alloc when the memory runs out; what was handed out before is
-  // not affected.
+  // Room for bytes of text, valid as long as the arena.
+  // REQUIRES bytes > 0.
+  // FAILS with std::bad_alloc when memory runs out; what was handed out
+  // before is not affected.
   char* allocate(size_t bytes) {
+    assert(bytes > 0);
     if (bytes > chunkFree) [[unlikely]] {
       return allocateElsewhere(bytes);
     }
@@ -50,19 +53,15 @@ class TextArena {
   size_t reserved = 0;
 };
 
-// The store of every text that a column refers to and that is not a logged
-// line (the command log keeps its lines itself, storage/CommandLog.h).
-//
-// Lifetime rule: text kept here is never moved and never freed while the
-// process runs. A column therefore holds its values as views, and a view may
-// outlive the column, the table, the engine and any copy of them: it cannot
-// dangle. A column is given only KeptText (a part of a logged line, or a
-// copy made here) or another column's values.
+// The store of every text a column refers to that is not a logged line (the
+// command log keeps its lines itself, storage/CommandLog.h). Never destroyed:
+// text kept here is never moved or freed while the process runs.
 TextArena& textArena();
 
-// Copies text into the store and returns the kept view of it. An empty text
-// needs no room. Throws std::bad_alloc when the memory runs out; nothing
-// kept before is affected.
+// RETURNS a copy of text in the store, as kept text; an empty text needs no
+// room.
+// FAILS with std::bad_alloc when memory runs out; nothing kept before is
+// affected.
 KeptText keepText(std::string_view text);
 
 // keepText of each text, in order.

@@ -1,30 +1,20 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
-// A list of views of kept text (storage/TextArena.h) in 8 bytes each, half a
-// view: the address in the low 48 bits and the length in the high 16. A view
-// that does not fit (65,535 bytes or more, or an address past 48 bits) goes
-// into a side list, its position there standing in for the address.
-//
-// The handles are kept in chunks of a fixed size (a short list has one
-// smaller chunk that grows), so growing never copies the handles already
-// there. A copy shares the chunks of the original until one of them changes
-// what the other sees: appending goes on in place for the one list that ends
-// where the shared last chunk's filled part ends, so a union's result
-// appends to the rows of its first operand without copying them, and whole
-// chunks stay shared however long either list grows. Every change that runs
-// out of memory throws std::bad_alloc and leaves the list as it was. One
-// thread only: the sharing is not atomic.
-//
-// A chunk holds 2^ChunkBits handles. The shell's lists are TextList (below);
-// the tests run the same code with chunks of a few handles, so that short
-// lists cross chunk edges.
+// A list of views of kept text (storage/KeptText.h), 8 bytes each: handles
+// in chunks of 2^ChunkBits, shared between copies until one changes what
+// another sees (docs/design.md, "Kept text and handles"). The shell's lists
+// are TextList (below); the tests also run lists of small chunks.
+// - Every change that runs out of memory throws std::bad_alloc and leaves
+//   the list as it was.
+// - One thread only: the sharing is not atomic.
 template <size_t ChunkBits>
 class BasicTextList {
  public:
@@ -39,8 +29,9 @@ class BasicTextList {
 
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
-  // The view at position i, which must exist.
+  // The view at position i. REQUIRES i < size().
   std::string_view operator[](size_t i) const {
+    assert(i < count);
     const uint64_t handle = handleAt(i);
     const uint64_t length = handle >> kAddressBits;
     if (length == kOutsize) [[unlikely]] {
@@ -57,8 +48,9 @@ class BasicTextList {
     }
     pushMakingRoom(kept);
   }
-  // Appends the view at position i of from, which must exist.
+  // Appends the view at position i of from. REQUIRES i < from.size().
   void pushFrom(const BasicTextList& from, size_t i) {
+    assert(i < from.count);
     const uint64_t handle = from.handleAt(i);
     if ((handle >> kAddressBits) == kOutsize || room.next == room.end) [[unlikely]] {
       push(from[i]);
@@ -66,13 +58,14 @@ class BasicTextList {
     }
     appendInRoom(handle);
   }
-  // Appends the view at position i of from, which must exist, times times.
+  // Appends the view at position i of from, times times.
+  // REQUIRES i < from.size().
   void pushRepeated(const BasicTextList& from, size_t i, size_t times);
   // Appends every view of from, in order.
   void appendAll(const BasicTextList& from) { appendRange(from, 0, from.size()); }
-  // Appends the views at positions begin to end - 1 of from, in order. Whole
-  // chunks of from that the range covers are shared, not copied, where they
-  // fall on whole chunks of this list too.
+  // Appends the views at positions begin to end - 1 of from, in order,
+  // sharing the whole chunks of from that fall on whole chunks of this list.
+  // REQUIRES begin <= end <= from.size(); from may be this list.
   void appendRange(const BasicTextList& from, size_t begin, size_t end);
   // Room for total views in all, so that appending up to that many moves
   // nothing.
@@ -91,7 +84,7 @@ class BasicTextList {
       outsized.reserve(2 * outsized.size() + 1);
     }
   }
-  // Removes the view at position i, which must exist; later ones move up.
+  // Removes the view at position i; later ones move up. REQUIRES i < size().
   void erase(size_t i);
   void clear();
 

@@ -5,6 +5,7 @@
 // tests build lists of small chunks.
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -104,6 +105,7 @@ void BasicTextList<ChunkBits>::settleRoom() const {
 
 template <size_t ChunkBits>
 void BasicTextList<ChunkBits>::pushRepeated(const BasicTextList& from, size_t i, size_t times) {
+  assert(i < from.count);
   if (times == 0) {
     return;
   }
@@ -128,6 +130,7 @@ void BasicTextList<ChunkBits>::pushRepeated(const BasicTextList& from, size_t i,
 
 template <size_t ChunkBits>
 void BasicTextList<ChunkBits>::appendRange(const BasicTextList& from, size_t begin, size_t end) {
+  assert(begin <= end && end <= from.count);
   if (&from == this) {
     const BasicTextList shared(from);  // reads stay put while this list grows
     appendRange(shared, begin, end);
@@ -283,6 +286,7 @@ void BasicTextList<ChunkBits>::own() {
 
 template <size_t ChunkBits>
 void BasicTextList<ChunkBits>::erase(size_t i) {
+  assert(i < count);
   settleRoom();
   own();
   for (size_t index = i >> kChunkBits; index < chunksFor(count); ++index) {
