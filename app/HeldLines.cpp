@@ -2,115 +2,70 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "app/TerminalModes.h"
-#include "parser/DryRun.h"
-#include "parser/Questions.h"
-#include "storage/Hints.h"
 #include "storage/OutputBuffer.h"
+#include "storage/TerminalSide.h"
 
 namespace {
 
 // Hints are dimmed with plain SGR sequences.
-constexpr const char* kDim = "\x1b[2m";
-constexpr const char* kPlain = "\x1b[0m";
-
-// Follows what is wrong with a typed line.
-constexpr const char* kTypedLineCost =
-    ": running this line ends the session, and the tables made since the last SAVE are lost. "
-    "Enter runs it anyway; Esc or Ctrl-C goes back to the line.";
-// Follows what is wrong with a replayed line.
-constexpr const char* kReplayedLineCost =
-    ": running it ends the session. Enter runs it; Esc or Ctrl-C stops the replay here.";
-// What is wrong when the line gave no hint.
-constexpr const char* kUnsaidMistake = "this line is a statement the shell cannot run";
+constexpr std::string_view kDim = "\x1b[2m";
+constexpr std::string_view kPlain = "\x1b[0m";
+constexpr std::string_view kBlanks = "                                                                ";
 
 // The terminal and the engine the questions and hints are for.
 struct Asking {
   TerminalLines* terminal = nullptr;
-  DBEngine* engine = nullptr;
-  // What the notice of the line being run said is wrong: a hint that says
-  // it again is not written.
-  std::string noticed;
+  const DBEngine* engine = nullptr;
 };
 Asking asking;
 
-std::string placeText(size_t line, const std::string& file) {
-  return "line " + std::to_string(line) + " of " + file;
+// What startFreshRow writes, in the statement's output, so that it acts
+// where the output is (held output is shown later).
+void writeFreshRow() {
+  for (size_t left = terminalColumns(STDOUT_FILENO); left > 0;) {
+    const size_t part = std::min(left, kBlanks.size());
+    writeText(std::cout, kBlanks.substr(0, part));
+    left -= part;
+  }
+  writeText(std::cout, "\r");
 }
 
 // A hint on a row of its own, below a message that may not have ended its
 // line. Inside a replay it names the line it came from.
 void writeHint(std::string_view hint) {
   const ReplayStack& replays = asking.engine->runState().replays;
-  if ((hint.empty() && replays.empty()) || (!hint.empty() && hint == asking.noticed)) {
-    return;  // nothing to say, or nothing the notice above did not say
+  if (hint.empty() && replays.empty()) {
+    return;  // nothing to say
   }
-  std::cout.flush();
-  startFreshRow(STDOUT_FILENO);
-  std::string text = kDim;
+  std::string text(kDim);
   text += hint;
   if (!replays.empty()) {
+    const ReplayedFile& place = replays.entries().back();
     text += hint.empty() ? "from " : " (from ";
-    text += placeText(replays.entries().back().line, replays.entries().back().name);
+    text += "line " + std::to_string(place.line) + " of " + place.name;
     text += hint.empty() ? "" : ")";
   }
   text += kPlain;
   text += '\n';
+  writeFreshRow();
   writeText(std::cout, text);
 }
 
-std::string reasonOf(const Verdict& verdict) {
-  return verdict.reason.empty() ? kUnsaidMistake : verdict.reason;
-}
-
-// Asks at the terminal, after the hints of the output so far.
-TerminalLines::Answer ask(const std::string& notice) {
-  writeDueHints();
+Answer askAtTerminal(std::string_view notice) {
   return asking.terminal->ask(notice);
 }
 
-ReplayStep pauseBeforeMistake(const Verdict& verdict) {
-  const ReplayPlace& place = verdict.where.back();
-  const std::string notice =
-      placeText(place.line, place.file) + ": " + reasonOf(verdict) + kReplayedLineCost;
-  if (ask(notice) != TerminalLines::Answer::kYes) {
-    return ReplayStep::kStop;
-  }
-  asking.noticed = verdict.reason;
-  return ReplayStep::kRun;
-}
-
-bool replaceAfterAsking(const std::string& notice) {
-  return ask(notice) == TerminalLines::Answer::kYes;
-}
+constexpr TerminalSide kSide{writeHint, askAtTerminal};
 
 }  // namespace
 
-void holdMistakesAt(TerminalLines& terminal, DBEngine& engine) {
-  asking = {&terminal, &engine, {}};
-  askBeforeReplacing = replaceAfterAsking;
-  hintWriter = writeHint;
-}
-
-bool mayRun(std::string_view line, DBEngine& engine, TerminalLines& terminal) {
-  asking.noticed.clear();
-  Verdict verdict = foresee(line, engine);
-  if (verdict.outcome == Verdict::Outcome::kEndsRun && verdict.where.empty()) {
-    switch (terminal.ask(reasonOf(verdict) + kTypedLineCost)) {
-      case TerminalLines::Answer::kYes:
-        asking.noticed = verdict.reason;
-        return true;
-      case TerminalLines::Answer::kNo:
-        terminal.putBack();
-        return false;
-      case TerminalLines::Answer::kEnded:
-        return false;
-    }
-  }
-  armVerdict(std::move(verdict), pauseBeforeMistake);
-  return true;
+void installTerminalSideAt(TerminalLines& terminal, const DBEngine& engine) {
+  asking = {&terminal, &engine};
+  installTerminalSide(kSide);
 }

@@ -28,6 +28,8 @@ class KeyDecoder {
   bool nextAtTimeout(KeyPress& press);
   // The bytes fed and not yet taken.
   std::string_view unread() const { return std::string_view(pending).substr(at); }
+  // Whether the bytes taken last lie inside a bracketed paste.
+  bool pasting() const { return inPaste; }
   // Whether bytes wait that are not yet taken.
   bool hasPending() const { return at < pending.size(); }
   // Whether what waits is an Escape alone, which a key typed soon after

@@ -236,14 +236,19 @@ void LineEditor::restore(std::string text, size_t cursor) {
   position = std::min(cursor, line.size());
 }
 
-std::string LineEditor::takeLine() {
-  std::string taken = std::move(line);
-  if (!taken.empty() && (history.empty() || history.back() != taken)) {
-    history.push_back(taken);
+void LineEditor::remember(std::string text) {
+  if (!text.empty() && (history.empty() || history.back() != text)) {
+    history.push_back(std::move(text));
     if (history.size() > kHistoryLines) {
       history.pop_front();
     }
   }
+  historyAt = history.size();
+}
+
+std::string LineEditor::takeLine() {
+  std::string taken = std::move(line);
+  remember(taken);
   reset();
   return taken;
 }

@@ -64,6 +64,9 @@ class LineEditor {
   // The line after Submitted; it joins the history and the editor starts an
   // empty line.
   std::string takeLine();
+  // Adds text to the history as a line taken would be (lines set aside
+  // unrun, for Up to bring back).
+  void remember(std::string text);
   // Drops the line being edited after Cancelled; the edits made to lines of
   // the history stay with them.
   void dropLine();

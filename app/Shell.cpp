@@ -20,10 +20,12 @@
 #include "app/PlainLines.h"
 #include "app/Signals.h"
 #include "app/Terminal.h"
-#include "parser/DryRun.h"
+#include "app/TerminalModes.h"
+#include "parser/Exit.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "storage/CommandLog.h"
+#include "storage/DatabaseFile.h"
 #include "storage/DBEngine.h"
 #include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
@@ -67,6 +69,8 @@ void buildSampleDatabase(DBEngine& engine) {
 
 namespace {
 
+bool started = false;
+
 // Where start-up itself finds no memory, the shell says so in one line of
 // its own and ends: never an abort. Written past the stream, which may be
 // what could not be set up.
@@ -77,16 +81,52 @@ namespace {
   std::exit(1);  // the exit handlers put the terminal back
 }
 
+// The one handler of std::terminate: until the shell has started (an
+// exception for which no memory is left) a failed start; after it, the
+// terminal is put back before the abort.
+[[noreturn]] void onTerminate() {
+  if (!started) {
+    failStartup();
+  }
+  restoreTerminal();
+  std::abort();
+}
+
+// Whether a typed line that ran counts as work a SAVE now would keep: a
+// statement that a database file holds (a blank line is none).
+bool savedBySave(std::string_view line) {
+  return line.find_first_not_of(" \t\n\v\f\r") != std::string_view::npos &&
+         !isLeftOutOfDatabaseFile(line);
+}
+
+// Runs one typed line; at a terminal a line withdrawn to be mended goes back
+// into the editor.
+void runTypedLine(std::string_view line, DBEngine& engine, TerminalLines* terminal) {
+  switch (parse(line, engine)) {
+    case LineOutcome::kRan:
+      if (terminal != nullptr && savedBySave(line)) {
+        ++engine.runState().unsavedStatements;
+      }
+      break;
+    case LineOutcome::kNotLogged:
+      std::cout << kLineOutOfMemory;
+      break;
+    case LineOutcome::kWithdrawn:
+      terminal->putBack();
+      break;
+    case LineOutcome::kWithdrawnAsIs:
+      break;
+  }
+}
+
 }  // namespace
 
 int runShell() {
+  std::set_terminate(onTerminate);
   // The editor only where both ends are a terminal: a piped run reads and
   // writes exactly as it always has.
   const bool atTerminal =
       ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && takeTerminal(STDIN_FILENO);
-  // Until the shell has started, std::terminate (an exception for which no
-  // memory is left) ends it as a failed start too.
-  const std::terminate_handler afterStartup = std::set_terminate(failStartup);
   DBEngine engine;
   std::unique_ptr<LineSource> input;
   TerminalLines* terminal = nullptr;
@@ -103,7 +143,7 @@ int runShell() {
           STDIN_FILENO, STDOUT_FILENO, kPrompt,
           [&engine](std::string_view before) { return completionWords(before, engine); });
       terminal = lines.get();
-      holdMistakesAt(*terminal, engine);
+      installTerminalSideAt(*terminal, engine);
       input = std::move(lines);
     } else {
       input = std::make_unique<PlainLines>(STDIN_FILENO, kPrompt);
@@ -112,16 +152,19 @@ int runShell() {
   } catch (const std::bad_alloc&) {
     failStartup();
   }
-  std::set_terminate(afterStartup);
+  started = true;
 
   std::string_view line;
-  while (input->nextLine(line)) {
-    if (terminal == nullptr || mayRun(line, engine, *terminal)) {
-      if (!parse(line, engine)) {
-        std::cout << kLineOutOfMemory;
+  for (;;) {
+    if (!input->nextLine(line)) {
+      // Ctrl-D at a terminal ends the session as EXIT does, asking first
+      // when work would be lost; the end of input ends it at once.
+      if (terminal != nullptr && terminal->endedAtCtrlD() && !mayEndSession(engine)) {
+        continue;
       }
-      statementDone();
+      break;
     }
+    runTypedLine(line, engine, terminal);
     actOnSignalAfterStatement();
   }
   actOnSignalAtEnd();

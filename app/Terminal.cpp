@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <iostream>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "app/Completion.h"
 #include "app/LineDrawing.h"
@@ -30,6 +33,20 @@ constexpr char kCtrlC = '\x03';
 // After the count of lines; both end their line.
 constexpr const char* kPastedLinesDropped = " pasted lines that had not run were dropped.\n";
 constexpr const char* kPastedLineDropped = " pasted line that had not run was dropped.\n";
+constexpr std::string_view kPasteStart = "\x1b[200~";
+// After a question, when keys that do not answer it come; ends its row.
+constexpr std::string_view kAnswerKeys =
+    "Only y typed alone goes ahead; Enter, n, Esc or Ctrl-C goes back.\r\n";
+// Follows a question: " The N lines typed after the line are in the history
+// (Up brings them back), not run."
+constexpr std::string_view kTypeaheadOpening = " The ";
+constexpr std::string_view kTypeaheadLine =
+    " line typed after it is in the history (Up brings it back), not run.";
+constexpr std::string_view kTypeaheadLines =
+    " lines typed after it are in the history (Up brings them back), not run.";
+// Ends its row.
+constexpr std::string_view kNoMemoryToAnswer =
+    "Failure: not enough memory to wait for the answer: taken as Enter.\r\n";
 
 // The lines that bytes end, an end of line being CR, LF or CR LF.
 size_t linesEndedIn(std::string_view bytes) {
@@ -162,6 +179,7 @@ bool TerminalLines::editLine(std::string& line) {
   // them.
   startFreshRow(out);
   enterEditingMode();
+  ctrlD = false;
   editor.reset();
   if (resumeSubmitted) {
     editor.restore(submitted, submittedCursor);
@@ -208,6 +226,7 @@ bool TerminalLines::editLine(std::string& line) {
         return true;
       case EditResult::EndOfInput:
         write(kNewRow);
+        ctrlD = true;
         return false;
       case EditResult::Cancelled:
         write(drawLineThen(
@@ -237,11 +256,13 @@ void TerminalLines::putBack() {
   resumeSubmitted = true;
 }
 
-bool TerminalLines::readKey(KeyPress& press) {
-  while (!decoder.next(press)) {
-    Wait waited = decoder.hasPending() ? waitForRestOfSequence() : waitForInput();
+bool TerminalLines::readOneBurst(std::vector<KeyPress>& presses, bool& pasted) {
+  presses.clear();
+  pasted = decoder.pasting();
+  for (;;) {
+    const Wait waited = decoder.hasPending() ? waitForRestOfSequence() : waitForInput();
     if (takePendingInterrupt()) {
-      press = KeyPress{Key::Interrupt, {}};
+      presses.push_back(KeyPress{Key::Interrupt, {}});
       return true;
     }
     if (pendingSignal != 0 || waited == Wait::Ended) {
@@ -250,23 +271,45 @@ bool TerminalLines::readKey(KeyPress& press) {
     if (takeRedrawRequest()) {
       enterEditingMode();
     }
+    pasted = pasted || decoder.unread().find(kPasteStart) != std::string_view::npos;
+    KeyPress press;
+    while (decoder.next(press)) {
+      presses.push_back(std::move(press));
+    }
     if (waited == Wait::Timeout && decoder.nextAtTimeout(press)) {
+      presses.push_back(std::move(press));
+    }
+    pasted = pasted || decoder.pasting();
+    if (!presses.empty() && !decoder.hasPending()) {
       return true;
     }
   }
-  return true;
 }
 
-size_t TerminalLines::setAsideTypeahead() {
+size_t TerminalLines::rememberLines(const std::vector<KeyPress>& presses, bool& interrupted) {
   size_t lines = 0;
-  bool textSinceEnter = false;
+  std::string line;
+  for (const KeyPress& press : presses) {
+    if (press.key == Key::Text) {
+      line += press.text;
+    } else if (press.key == Key::Interrupt) {
+      interrupted = true;
+    }
+    if (press.key == Key::Enter || &press == &presses.back()) {
+      lines += !line.empty();
+      editor.remember(std::exchange(line, {}));
+    }
+  }
+  return lines;
+}
+
+TerminalLines::Typeahead TerminalLines::setAsideTypeahead() {
+  Typeahead ahead;
+  std::vector<KeyPress> presses;
+  KeyPress press;
   for (;;) {
-    KeyPress press;
     while (decoder.next(press)) {
-      if (press.key == Key::Enter) {
-        ++lines;
-      }
-      textSinceEnter = press.key == Key::Text || (textSinceEnter && press.key != Key::Enter);
+      presses.push_back(std::move(press));
     }
     // The rest of a paste comes in bursts: it is over once nothing comes for
     // as long as an escape sequence may take.
@@ -274,40 +317,83 @@ size_t TerminalLines::setAsideTypeahead() {
       break;
     }
   }
-  decoder = KeyDecoder();
-  return lines + textSinceEnter;
+  if (decoder.nextAtTimeout(press)) {
+    presses.push_back(std::move(press));
+  }
+  ahead.lines = rememberLines(presses, ahead.interrupted);
+  return ahead;
 }
 
-TerminalLines::Answer TerminalLines::ask(std::string_view notice) {
-  std::cout.flush();
-  enterEditingMode();
-  const size_t setAside = setAsideTypeahead();
-  startFreshRow(out);
-  std::string shown(notice);
-  if (setAside > 0) {
-    shown += " The " + std::to_string(setAside) +
-             (setAside == 1 ? " line typed after it was" : " lines typed after it were") +
-             " set aside, not run.";
-  }
-  shown += "\r\n";
-  write(shown);
-  Answer answer = Answer::kEnded;
-  KeyPress press;
-  while (answer == Answer::kEnded && readKey(press)) {
-    if (press.key == Key::Enter || press.text == "y" || press.text == "Y") {
-      answer = Answer::kYes;
-    } else if (press.key == Key::Interrupt || press.key == Key::Escape || press.text == "n" ||
-               press.text == "N") {
-      answer = Answer::kNo;
-    } else if (press.key == Key::Suspend) {
-      suspendProcess();
-      write(shown);  // the question still waits: shown again on return
+Answer TerminalLines::awaitAnswer(std::string_view notice) {
+  bool keysShown = false;
+  std::vector<KeyPress> presses;
+  bool pasted = false;
+  while (readOneBurst(presses, pasted)) {
+    if (!pasted && presses.size() == 1) {
+      const KeyPress& press = presses.front();
+      if (press.key == Key::Text && (press.text == "y" || press.text == "Y")) {
+        return Answer::kYes;
+      }
+      if (press.key == Key::Enter || press.key == Key::Escape || press.key == Key::Interrupt ||
+          (press.key == Key::Text && (press.text == "n" || press.text == "N"))) {
+        return Answer::kNo;
+      }
+      if (press.key == Key::Suspend) {
+        suspendProcess();
+        write(notice);  // the question still waits: shown again on return
+        write(kNewRow);
+        continue;
+      }
+    }
+    bool interrupted = false;
+    rememberLines(presses, interrupted);
+    if (interrupted) {
+      return Answer::kNo;  // a Ctrl-C, whatever came with it, goes back
+    }
+    if (!keysShown) {
+      write(kAnswerKeys);
+      keysShown = true;
     }
   }
-  // Keys that came with the answer were pressed before its outcome showed;
+  return Answer::kNone;
+}
+
+Answer TerminalLines::askWithMemory(std::string_view notice) {
+  std::cout.flush();  // what is not held shows above the notice
+  // A Ctrl-C pressed while the statement ran, before it asked.
+  const bool interrupted = takePendingInterrupt();
+  enterEditingMode();
+  const Typeahead ahead = setAsideTypeahead();
+  startFreshRow(out);
+  write(notice);
+  if (ahead.lines > 0) {
+    char count[24];
+    const auto [end, error] = std::to_chars(count, count + sizeof count, ahead.lines);
+    write(kTypeaheadOpening);
+    write(std::string_view(count, static_cast<size_t>(end - count)));
+    write(ahead.lines == 1 ? kTypeaheadLine : kTypeaheadLines);
+  }
+  write(kNewRow);
+  Answer answer = Answer::kNo;
+  if (!interrupted && !ahead.interrupted) {
+    answer = pendingSignal != 0 ? Answer::kNone : awaitAnswer(notice);
+  }
+  return answer;
+}
+
+Answer TerminalLines::ask(std::string_view notice) {
+  Answer answer = Answer::kNo;
+  try {
+    answer = askWithMemory(notice);
+  } catch (const std::bad_alloc&) {
+    write(kNewRow);
+    write(kNoMemoryToAnswer);
+  }
+  // Keys that came with the answer were pressed before its outcome showed,
   // and an Esc that answered must not join the next key typed into one
   // sequence.
   decoder = KeyDecoder();
+  ::tcflush(in, TCIFLUSH);
   enterRunningMode();
   return answer;
 }

@@ -8,6 +8,7 @@
 #include "app/LineEditor.h"
 #include "app/LineSource.h"
 #include "app/TerminalModes.h"
+#include "storage/TerminalSide.h"
 
 // Lines edited at the terminal with the keys of app/LineEditor.h: waits for
 // keys and signals, applies the keys and draws the line (app/LineDrawing.h).
@@ -18,15 +19,22 @@ class TerminalLines : public LineSource {
   TerminalLines(int in, int out, const char* prompt, CompletionWords words);
   bool nextLine(std::string_view& line) override;
 
-  enum class Answer { kYes, kNo, kEnded };
-  // Shows notice on a row of its own and waits for a key pressed after it is
-  // drawn: Enter or y answers kYes; Esc, n or Ctrl-C kNo; a signal that ends
-  // the run, or the end of input, kEnded. What was typed or pasted ahead is
-  // set aside unread, and the notice says how many lines it held.
+  // Shows notice on a row of its own, straight on the terminal, and waits
+  // for the answer (storage/TerminalSide.h): kYes only for "y" alone in one
+  // read, typed after the notice was drawn, outside a paste; kNo for Enter,
+  // n, Esc or Ctrl-C, and for a Ctrl-C that came while the statement ran;
+  // kNone when input ends or a signal ends the run. Anything else is no
+  // answer, and once says which keys answer. The lines typed or pasted
+  // ahead of the notice are never run: they go into the history, and the
+  // notice says how many. Throws nothing: with no memory left the answer is
+  // kNo.
   Answer ask(std::string_view notice);
   // Makes the next line start as the last one handed out was, its cursor
   // where it stood when Enter was pressed.
   void putBack();
+  // Whether the last nextLine that gave no line ended at Ctrl-D on an empty
+  // line (rather than at the end of input or a signal).
+  bool endedAtCtrlD() const { return ctrlD; }
 
  private:
   enum class Wait { Input, Timeout, Woken, Ended };
@@ -47,12 +55,22 @@ class TerminalLines : public LineSource {
   // have not run yet.
   bool interruptedReadAhead();
   void draw();
-  // Drops what was typed ahead, once the terminal has been quiet for a moment;
-  // returns how many lines it held.
-  size_t setAsideTypeahead();
-  // Reads until one whole key press comes; false when a signal or the end of
-  // input came first. A Ctrl-C sent from elsewhere counts as Ctrl-C typed.
-  bool readKey(KeyPress& press);
+  // What was typed ahead of a question.
+  struct Typeahead {
+    size_t lines = 0;          // lines with text, put into the history
+    bool interrupted = false;  // a Ctrl-C among them
+  };
+  // Takes what was typed ahead, once the terminal has been quiet for a
+  // moment: its lines go into the history, none runs.
+  Typeahead setAsideTypeahead();
+  Answer askWithMemory(std::string_view notice);
+  Answer awaitAnswer(std::string_view notice);
+  // The key presses of one read, an Escape alone completed by the wait for
+  // the rest of its sequence; false when input ended or a signal ends the
+  // run. A Ctrl-C sent from elsewhere counts as Ctrl-C typed.
+  bool readOneBurst(std::vector<KeyPress>& presses, bool& pasted);
+  // Puts the lines that presses hold into the history; returns how many.
+  size_t rememberLines(const std::vector<KeyPress>& presses, bool& interrupted);
   void write(std::string_view text);
 
   int in;
@@ -64,4 +82,5 @@ class TerminalLines : public LineSource {
   std::string submitted;   // the line nextLine last handed out
   size_t submittedCursor = 0;
   bool resumeSubmitted = false;  // the next line starts as `submitted`
+  bool ctrlD = false;
 };

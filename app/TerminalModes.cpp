@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <exception>
 
 #include "storage/WriteAll.h"
 
@@ -44,11 +43,6 @@ void setMode(const termios* mode) {
 
 void restoreAtExit() {
   restoreTerminal();
-}
-
-[[noreturn]] void restoreAndAbort() {
-  restoreTerminal();
-  std::abort();
 }
 
 }  // namespace
@@ -119,7 +113,6 @@ bool takeTerminal(int fd) {
   modes.editing.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   modes.editing.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON);
   std::atexit(restoreAtExit);
-  std::set_terminate(restoreAndAbort);
   return true;
 }
 

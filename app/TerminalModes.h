@@ -7,8 +7,8 @@
 // as it is typed and echoes nothing; while a statement runs it still echoes
 // nothing and keeps what is typed ahead for the editor, but Ctrl-C and
 // Ctrl-Z become signals. The settings found at start come back on every way
-// out: restoreTerminal is called at exit, on std::terminate and before the
-// process ends by a signal.
+// out: restoreTerminal is called at exit, by the shell's handler of
+// std::terminate and before the process ends by a signal.
 
 // Remembers the settings of the terminal on fd (standard input) and arranges
 // their restoring at exit. Returns false when fd is not a terminal.

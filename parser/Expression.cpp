@@ -219,14 +219,14 @@ Relation evaluateProjection(TokenCursor& cursor, const DBEngine& engine, Reading
   if (!cursor.take("(")) {
     std::cout << kProjectionSyntax;
     giveHint([&cursor] { return projectionOpenHint(cursor.peek()); });
-    exitProcess(1);
+    endRunOnMistake(engine);
   }
   std::vector<std::string> names;
   while (!cursor.is(")")) {
     if (cursor.atEnd()) {
       std::cout << kProjectionSyntax;
       giveHint([] { return std::string("the column names after project ( have no \")\""); });
-      exitProcess(1);
+      endRunOnMistake(engine);
     }
     names.emplace_back(cursor.next());
   }

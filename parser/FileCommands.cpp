@@ -10,12 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "parser/DryRun.h"
 #include "parser/Evaluate.h"
 #include "parser/HandlerSupport.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
-#include "parser/Questions.h"
 #include "parser/StatementHints.h"
 #include "parser/TokenCursor.h"
 #include "storage/DatabaseFile.h"
@@ -23,7 +21,9 @@
 #include "storage/Interrupt.h"
 #include "storage/LineReader.h"
 #include "storage/MappedFile.h"
+#include "storage/OutputBuffer.h"
 #include "storage/RunState.h"
+#include "storage/TerminalSide.h"
 #include "storage/WholeFile.h"
 
 namespace {
@@ -61,15 +61,21 @@ void reportStoppedReplay(std::string_view path, size_t replayed, size_t left) {
 // Calls parse for each line that lines reads: a last line without an end of
 // line counts, a final end of line starts no new line. A line that cannot be
 // taken in for want of memory stops the replay, since what follows it may
-// build on it. A stop asked for during a line ends the replay after it, and
-// that line counts as not replayed completely.
+// build on it, and so does a line the user withdrew, which stops every
+// replay under way. A stop asked for during a line ends the replay after it,
+// and that line counts as not replayed completely.
 void replayLines(std::string_view path, LineReader& lines, DBEngine& engine) {
+  RunState& run = engine.runState();
   size_t replayed = 0;
   std::string_view line;
   for (LineReader::Result got; (got = lines.readLine(line)) != LineReader::Result::kEnd;) {
-    engine.runState().replays.innermost().line = replayed + 1;
-    if (got == LineReader::Result::kLost || beforeReplayedLine(engine) == ReplayStep::kStop ||
-        !parse(line, engine) || interruptRequested() || replayStopRequested()) {
+    run.replays.innermost().line = replayed + 1;
+    const LineOutcome outcome =
+        got == LineReader::Result::kLost ? LineOutcome::kNotLogged : parse(line, engine);
+    if (outcome == LineOutcome::kWithdrawn || outcome == LineOutcome::kWithdrawnAsIs) {
+      run.replaysStopped = true;
+    }
+    if (outcome != LineOutcome::kRan || interruptRequested() || run.replaysStopped) {
       reportStoppedReplay(path, replayed, 1 + lines.countLinesLeft());
       return;
     }
@@ -85,7 +91,7 @@ bool isKnown(const FileIdentity& file, DBEngine& engine) {
 // Notes that this run has read or written file, when the shell asks before
 // replacing a file it has not.
 void rememberFile(FileIdentity file, DBEngine& engine) {
-  if (askBeforeReplacing != nullptr && !isKnown(file, engine)) {
+  if (terminalSide() != nullptr && !isKnown(file, engine)) {
     engine.runState().filesKnown.push_back(std::move(file));
   }
 }
@@ -104,7 +110,8 @@ void reportExtraWords(const TokenList& tokens, size_t allowed) {
 // first and the file holds lines no OPEN or SAVE of this run has seen, where
 // the user decides.
 bool mayReplace(const std::string& path, DBEngine& engine) {
-  if (askBeforeReplacing == nullptr) {
+  const TerminalSide* side = terminalSide();
+  if (side == nullptr) {
     return true;
   }
   const WholeFile file = readWholeFile(path);
@@ -114,8 +121,9 @@ bool mayReplace(const std::string& path, DBEngine& engine) {
   }
   const size_t lines =
       static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + (text.back() != '\n');
-  return askBeforeReplacing(path + " holds " + std::to_string(lines) +
-                            (lines == 1 ? " line" : " lines") + kReplaceQuestion);
+  writeDueHints();  // the hints of the output so far, above the question
+  return side->ask(path + " holds " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                   kReplaceQuestion) == Answer::kYes;
 }
 
 // The name SAVE or OPEN was given, when it is one a user would not mean: one
@@ -155,6 +163,7 @@ void hintMissingFile() {
 
 TokenList showCMD(TokenList tokens, DBEngine& engine) {
   if (const Relation* table = engine.findTable(std::string(tokens.front()))) {
+    releaseOutput();  // it runs: a long table shows as it is written
     table->display();
     if (tokens.size() > 2) {
       giveHint([&] {
@@ -168,16 +177,15 @@ TokenList showCMD(TokenList tokens, DBEngine& engine) {
     return withoutFirst(std::move(tokens));
   }
   TokenCursor cursor(tokens);
-  evaluate(cursor, engine).display();
+  Relation shown = evaluate(cursor, engine);
+  releaseOutput();
+  shown.display();
   return tokens;
 }
 
 TokenList saveCMD(TokenList tokens, DBEngine& engine) {
   if (tokens.size() > 2) {
     reportExtraWords(tokens, 1);
-  }
-  if (inDryRun()) {
-    endDryRunBeforeWrite(engine);
   }
   // Replacing a file under its own replay would cut it down to the lines
   // replayed so far.
@@ -194,6 +202,9 @@ TokenList saveCMD(TokenList tokens, DBEngine& engine) {
     reportFailure(kSaveFailed, path, saved.reason());
   } else {
     hintFileName(tokens.front(), "SAVE", "wrote", "writes");
+    // Whatever was typed so far is in the file now.
+    engine.runState().unsavedStatements = 0;
+    engine.runState().savedOnce = true;
     if (std::optional<FileIdentity> written = identifyFile(path)) {
       rememberFile(std::move(*written), engine);
     }
@@ -237,6 +248,9 @@ TokenList openCMD(TokenList tokens, DBEngine& engine) {
   const auto lines = std::make_unique<LineReader>(file.fd, std::cout, file.mapping,
                                                   LineReader::AtSignal::kReadsOn);
   replayLines(path, *lines, engine);
+  if (replays.depth() == 1) {
+    engine.runState().replaysStopped = false;  // every replay has stopped now
+  }
   if (hintsOn()) {
     hintsAfterReplay(replays.innermost());
   }

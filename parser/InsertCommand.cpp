@@ -99,13 +99,13 @@ std::string valueMistakeHint(const CutValue& cut, std::string_view glued, std::s
 }
 
 // Writes kValuesShouldBe and each column's type on a line of its own, then
-// ends the process with status 1.
-[[noreturn]] void listTypesAndExit(const Relation& table) {
+// ends the process with status 1 (parser/Exit.h).
+[[noreturn]] void listTypesAndExit(const Relation& table, const DBEngine& engine) {
   std::cout << kValuesShouldBe;
   for (const Attribute& column : table.columns()) {
     std::cout << column.displayType() << '\n';
   }
-  exitProcess(1);
+  endRunOnMistake(engine);
 }
 
 // value, a part of a token of the line being run, as kept text: the logged
@@ -150,7 +150,7 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
         giveHint([&] {
           return valueMistakeHint(cut, glued, token, column, "a number stands without quotes");
         });
-        listTypesAndExit(table);
+        listTypesAndExit(table, engine);
       }
       values.push_back(keptValue(token, engine));
       if (token == ")" && tookClose == nullptr) {
@@ -162,7 +162,7 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
         giveHint([&] {
           return valueMistakeHint(cut, glued, token, column, "text stands in double quotes");
         });
-        listTypesAndExit(table);
+        listTypesAndExit(table, engine);
       }
       values.push_back(keptValue(unquote(token), engine));
     }
@@ -193,7 +193,7 @@ TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
              " columns, and the row goes on with " + describeToken(cursor.peek()) +
              " where \")\" should close it";
     });
-    listTypesAndExit(table);
+    listTypesAndExit(table, engine);
   }
   if (interruptRequested()) {
     return cursor.rest();

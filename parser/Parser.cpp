@@ -18,6 +18,7 @@
 #include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
 #include "storage/RunState.h"
+#include "storage/TerminalSide.h"
 
 namespace {
 
@@ -26,19 +27,23 @@ using Handler = TokenList (*)(TokenList, DBEngine&);
 struct Command {
   std::string_view keyword;
   Handler handler;
+  // Whether the statement may still be withdrawn once begun (it may end the
+  // run): its output is held until it is known to run.
+  bool mayBeWithdrawn;
 };
 
 // Tried in this order; the first keyword equal to the first token wins.
 constexpr std::array<Command, kStatementKeywords.size()> kCommands{{
-    {kInsertKeyword, insertCMD},
-    {kCreateKeyword, createCMD},
-    {kDeleteKeyword, deleteCMD},
-    {kUpdateKeyword, updateCMD},
-    {kShowKeyword, showCMD},
-    {kExitKeyword, exitCMD},
-    {kOpenKeyword, openCMD},
-    {kSaveKeyword, saveCMD},
-    {kCloseKeyword, closeCMD},
+    {kInsertKeyword, insertCMD, true},
+    {kCreateKeyword, createCMD, false},
+    {kDeleteKeyword, deleteCMD, false},
+    {kUpdateKeyword, updateCMD, false},
+    {kShowKeyword, showCMD, true},
+    {kExitKeyword, exitCMD, true},
+    // A line OPEN replays is held on its own.
+    {kOpenKeyword, openCMD, false},
+    {kSaveKeyword, saveCMD, false},
+    {kCloseKeyword, closeCMD, false},
 }};
 // Completion offers kStatementKeywords: every one has its handler here, in
 // that order.
@@ -150,19 +155,29 @@ void writeLineHints(std::string_view line, size_t hintsBefore, DBEngine& engine)
 
 }  // namespace
 
-bool parse(std::string_view line, DBEngine& engine) {
+LineOutcome parse(std::string_view line, DBEngine& engine) {
+  const CommandLog::Mark logBefore = engine.commandLog().mark();
   KeptText logged;
   DBEngine::NamedTables row;
   try {
     row = logLine(line, engine, logged);
   } catch (const std::bad_alloc&) {
-    return false;  // the log must hold every line that ran
+    return LineOutcome::kNotLogged;  // the log must hold every line that ran
   }
   RunState& run = engine.runState();
   const size_t hintsBefore = hintsOn() ? dueHints().size() : 0;
   // A line that OPEN replays runs inside this one's statement, which has
   // this line back when the replay is over.
   const KeptText outerLine = std::exchange(run.line, logged);
+  const bool unendedBefore = run.lastLineUnended;
+  const size_t outerChanges = std::exchange(run.changesBeforeLine, engine.changeCount());
+  // At a terminal the line may yet be withdrawn: until it is known to run,
+  // nothing of its output shows.
+  const bool held = terminalSide() != nullptr;
+  if (held) {
+    holdOutput();
+  }
+  LineOutcome outcome = LineOutcome::kRan;
   // The list of the line before serves this one; a line that OPEN replays
   // while this one runs finds it lent out and makes its own.
   try {
@@ -178,12 +193,26 @@ bool parse(std::string_view line, DBEngine& engine) {
     // product, say) fails alone; tables it was building are dropped.
     std::cout << kOutOfMemory;
     giveHintOfPlace();
+  } catch (const LineWithdrawn& withdrawn) {
+    // It changed nothing (parser/Exit.h): only its log entry and its output
+    // are to take back.
+    dropHeldOutput();
+    engine.withdrawCommandsTo(logBefore);
+    dueHints().resize(std::min(hintsBefore, dueHints().size()));
+    statementRejected = false;
+    run.lastLineUnended = unendedBefore;
+    outcome = withdrawn.why == LineWithdrawn::Why::kMistake ? LineOutcome::kWithdrawn
+                                                            : LineOutcome::kWithdrawnAsIs;
   }
-  if (hintsOn()) {
+  if (held) {
+    releaseOutput();
+  }
+  if (hintsOn() && outcome == LineOutcome::kRan) {
     writeLineHints(line, hintsBefore, engine);
   }
   run.line = outerLine;
-  return true;
+  run.changesBeforeLine = outerChanges;
+  return outcome;
 }
 
 TokenList par_line(TokenList tokens, DBEngine& engine) {
@@ -207,6 +236,9 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
   for (size_t i = 0; i < kCommands.size(); ++i) {
     if (tokens.front() == kCommands[i].keyword) {
       writeText(std::cout, kEchoLines[i].view());
+      if (!kCommands[i].mayBeWithdrawn) {
+        releaseOutput();
+      }
       tokens.dropFront(1);
       return kCommands[i].handler(std::move(tokens), engine);
     }
@@ -217,7 +249,7 @@ TokenList par_line(TokenList tokens, DBEngine& engine) {
   }
   std::cout << kNotACommand;
   giveHint([&] { return notACommandHint(tokens.front(), lastUnended); });
-  exitProcess(1);
+  endRunOnMistake(engine);
 }
 
 void displayTokenList(const TokenList& tokens) {
@@ -227,6 +259,9 @@ void displayTokenList(const TokenList& tokens) {
   }
 }
 
-TokenList exitCMD(TokenList, DBEngine&) {
+TokenList exitCMD(TokenList, DBEngine& engine) {
+  if (!mayEndSession(engine)) {
+    throw LineWithdrawn{LineWithdrawn::Why::kNotEnded};
+  }
   exitProcess(0);
 }

@@ -8,12 +8,23 @@
 #include "parser/Tokenizer.h"
 #include "storage/DBEngine.h"
 
+// How a line given to parse ended.
+enum class LineOutcome {
+  kRan,  // its statement ran (or failed, with its message)
+  // No memory to log it: nothing ran and nothing was printed.
+  kNotLogged,
+  // Withdrawn at a terminal before it changed anything: not logged, no
+  // output. kWithdrawn: the user went back to mend the line;
+  // kWithdrawnAsIs: to go on without it (an EXIT not wanted).
+  kWithdrawn,
+  kWithdrawnAsIs,
+};
+
 // Logs line in the engine's command log, then dispatches the tokens of the
-// logged line. Typed and replayed lines alike come through here; line need
-// last only for the call, the log keeps what it needs (storage/CommandLog.h).
-// Returns false, having run and printed nothing, when there is no memory to
-// log the line.
-bool parse(std::string_view line, DBEngine& engine);
+// logged line. Typed and replayed lines alike come through here, and at a
+// terminal a line is withdrawn here (parser/Exit.h); line need last only for
+// the call, the log keeps what it needs (storage/CommandLog.h).
+LineOutcome parse(std::string_view line, DBEngine& engine);
 
 // Dispatches one statement: a command by its keyword, or a query by its
 // second token "<-". May end the process (EXIT, or an invalid statement).
@@ -54,5 +65,6 @@ TokenList showCMD(TokenList tokens, DBEngine& engine);
 TokenList saveCMD(TokenList tokens, DBEngine& engine);
 TokenList openCMD(TokenList tokens, DBEngine& engine);
 TokenList closeCMD(TokenList tokens, DBEngine& engine);
-// Ends the process with status 0; never returns.
+// Ends the process with status 0 (at a terminal, with statements unsaved,
+// once the user says so: otherwise the line is withdrawn).
 [[noreturn]] TokenList exitCMD(TokenList tokens, DBEngine& engine);

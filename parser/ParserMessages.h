@@ -59,5 +59,37 @@ inline constexpr const char* kReplayStopped = "the replay stopped after ";
 inline constexpr const char* kSaveKept = " was kept: SAVE wrote nothing.\n";
 // Follows "PATH holds N lines"; asked at a terminal, the line is not ended.
 inline constexpr const char* kReplaceQuestion =
-    " this session has not opened: SAVE replaces them with this session's statements. Enter "
-    "replaces it; Esc or Ctrl-C keeps the file.";
+    " this session has not opened: SAVE replaces them with this session's statements. y "
+    "replaces it; Enter keeps the file.";
+
+// The questions at a terminal before the session ends; none ends its line.
+// After "N statements" (or "1 statement"), before " are lost".
+inline constexpr const char* kSinceLastSave = " since the last SAVE";
+inline constexpr const char* kSinceStart = " since the start (no SAVE yet)";
+// Follows "N statements since the last SAVE are lost".
+inline constexpr const char* kSessionEndKeys =
+    " when the session ends: y ends it; Enter goes back.";
+// What is wrong with a line whose statement gave no hint.
+inline constexpr const char* kUnsaidMistake = "this line is a statement the shell cannot run";
+// Follows what is wrong with a typed line; then perhaps ", and N statements
+// since the last SAVE are lost", then the keys.
+inline constexpr const char* kTypedLineEnds = ": running this line ends the session";
+inline constexpr const char* kTypedLineKeys = ". y runs it; Enter goes back to the line.";
+// Follows "line N of FILE: " and what is wrong with a replayed line; then
+// perhaps the loss, then the keys and what stays of the replay.
+inline constexpr const char* kReplayedLineEnds = ": running it ends the session";
+inline constexpr const char* kReplayedLineKeys = ". y runs it; Enter stops the replay here";
+inline constexpr const char* kNoLineReplayedBefore = "; no line before it ran.";
+inline constexpr const char* kOneLineReplayedBefore =
+    "; the line replayed before it ran and stays.";
+// Follows "; the N".
+inline constexpr const char* kLinesReplayedBefore = " lines replayed before it ran and stay.";
+// The questions in words that need no memory, for when there is none.
+inline constexpr const char* kTypedLineEndsShort =
+    "Running this line ends the session. y runs it; Enter goes back to the line.";
+inline constexpr const char* kReplayedLineEndsShort =
+    "Running this replayed line ends the session. y runs it; Enter stops the replay here; the "
+    "lines before it ran and stay.";
+inline constexpr const char* kSessionEndsShort =
+    "Statements typed since the last SAVE are lost when the session ends: y ends it; Enter goes "
+    "back.";

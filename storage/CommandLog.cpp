@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 
@@ -169,6 +170,15 @@ size_t CommandLog::newestEntryBytes() const {
 size_t CommandLog::appendRowLineAt(const Run& run, size_t at, std::string& out) const {
   const RowShape& shape = shapes[run.shape];
   return row_line::appendFrom(out, shape.name, shape.quoted, run.text(), at);
+}
+
+void CommandLog::withdrawTo(const Mark& mark) {
+  runList.erase(runList.begin() + static_cast<std::ptrdiff_t>(mark.runs), runList.end());
+  if (!runList.empty()) {
+    runList.back().bytes = mark.newestRunBytes;
+  }
+  count = mark.count;
+  newestEntry = mark.newestEntry;
 }
 
 KeptText CommandLog::keptPart(std::string_view part) const {

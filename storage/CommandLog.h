@@ -70,6 +70,20 @@ class CommandLog {
   // that does not lie inside that entry is a caller's mistake; it is kept as
   // a copy, so even then no column refers to text that may go away.
   KeptText keptPart(std::string_view part) const;
+  // Where the log stands: what withdrawTo goes back to.
+  struct Mark {
+    size_t runs = 0;
+    size_t newestRunBytes = 0;
+    size_t count = 0;
+    std::string_view newestEntry;
+  };
+  Mark mark() const {
+    return {runList.size(), runList.empty() ? 0 : runList.back().bytes, count, newestEntry};
+  }
+  // Takes back the entries appended since mark, as if they had never been
+  // logged (a line withdrawn before it did anything). Their text stays where
+  // it lies, so views of it stay valid. Allocates nothing.
+  void withdrawTo(const Mark& mark);
   size_t size() const { return count; }
   bool empty() const { return count == 0; }
   // The newest entry when it was kept as text; empty when the log is, or

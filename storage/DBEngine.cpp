@@ -30,6 +30,7 @@ void DBEngine::createTable(Relation table) {
     relations.pop_back();
     throw;
   }
+  ++changes;
 }
 
 void DBEngine::insertValues(const std::string& name, const std::vector<std::string>& values) {
@@ -43,6 +44,7 @@ void DBEngine::deleteRelation(const std::string& name) {
   }
   // The index's key views the entries' name: it goes first.
   const std::vector<Catalog::iterator> entries = std::move(found->second);
+  ++changes;
   lastFound.entry = nullptr;
   tablesByName.erase(found);
   for (Catalog::iterator entry : entries) {

@@ -63,6 +63,7 @@ class DBEngine {
   // already (storage/KeptText.h): copies no text.
   void insertKeptValues(NamedTables tables, const std::vector<KeptText>& values) {
     if (tables.entries != nullptr) {
+      ++changes;
       for (Catalog::iterator entry : *tables.entries) {
         entry->table.insertKeptTuple(values);
       }
@@ -78,8 +79,14 @@ class DBEngine {
     commands.appendRow(name, quoted, values, kept);
   }
   const CommandLog& commandLog() const { return commands; }
+  // Takes back the log entries made since mark (CommandLog::withdrawTo).
+  void withdrawCommandsTo(const CommandLog::Mark& mark) { commands.withdrawTo(mark); }
   // What the statements of the run keep between calls (storage/RunState.h).
   RunState& runState() { return run; }
+  const RunState& runState() const { return run; }
+  // How many times the catalog has gained or lost a table or a table has
+  // gained rows: two equal counts mean that no table changed in between.
+  size_t changeCount() const { return changes; }
   // Removes every table named `name`; the rest keep their order. Costs time
   // in proportion to the tables of that name, not to the catalog.
   void deleteRelation(const std::string& name);
@@ -176,4 +183,5 @@ class DBEngine {
   // Forgotten wherever an entry leaves the index.
   mutable LastFound lastFound;
   Relation missingTable{"TEMP"};
+  size_t changes = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -48,15 +49,20 @@ void writeDueHints(size_t from) {
   if (from >= all.size()) {
     return;
   }
-  // Taken first: a writer that gives a hint of its own adds it after them.
-  std::vector<std::string> due(std::make_move_iterator(all.begin() + static_cast<ptrdiff_t>(from)),
-                               std::make_move_iterator(all.end()));
-  all.resize(from);
-  for (size_t i = 0; i < due.size(); ++i) {
-    if (hintWriter != nullptr &&
-        std::find(due.begin(), due.begin() + i, due[i]) == due.begin() + i) {
-      hintWriter(due[i]);
+  try {
+    // Taken first: a writer that gives a hint of its own adds it after them.
+    std::vector<std::string> due(
+        std::make_move_iterator(all.begin() + static_cast<ptrdiff_t>(from)),
+        std::make_move_iterator(all.end()));
+    all.resize(from);
+    const TerminalSide* side = terminalSide();
+    for (size_t i = 0; i < due.size(); ++i) {
+      if (side != nullptr && std::find(due.begin(), due.begin() + i, due[i]) == due.begin() + i) {
+        side->writeHint(due[i]);
+      }
     }
+  } catch (const std::bad_alloc&) {
+    all.resize(std::min(from, all.size()));  // hints are an aid: left out
   }
 }
 

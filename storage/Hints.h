@@ -1,38 +1,45 @@
 #pragma once
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "storage/Relation.h"
+#include "storage/TerminalSide.h"
 
 // Hints: at a terminal, after a statement's output, one more dimmed line for
 // each thing the user would not expect, saying concretely what happened. The
 // place that knows the context (a handler, a lookup) gives it through
-// giveHint; the shell installs the writer at a terminal only, so off a
-// terminal no hint is built and no output byte changes.
-
-// Writes or records one hint, which has no end of line; "" stands for a hint
-// with nothing to say but where (in a replay) the message came from.
-using HintWriter = void (*)(std::string_view hint);
-
-// The writer in place; nullptr when hints are off.
-inline HintWriter hintWriter = nullptr;
+// giveHint; they are written through the terminal side
+// (storage/TerminalSide.h), so off a terminal no hint is built and no output
+// byte changes.
 
 inline bool hintsOn() {
-  return hintWriter != nullptr;
+  return terminalSide() != nullptr;
 }
 
-// The hints given since they were last written.
+// The hints given since they were last written; "" stands for a hint with
+// nothing to say but where (in a replay) the message came from.
 std::vector<std::string>& dueHints();
 
 // Gives the hint that make() builds (a std::string), when hints are on. It
 // waits for writeDueHints, so that it never splits a message or comes before
-// the table it explains.
+// the table it explains. A hint is an aid: one that finds no memory to be
+// built stands as "", with nothing to say.
 template <typename Make>
 void giveHint(Make&& make) {
-  if (hintsOn()) {
-    dueHints().push_back(make());
+  if (!hintsOn()) {
+    return;
+  }
+  std::vector<std::string>& due = dueHints();
+  try {
+    due.push_back(make());
+  } catch (const std::bad_alloc&) {
+    try {
+      due.emplace_back();
+    } catch (const std::bad_alloc&) {
+    }
   }
 }
 

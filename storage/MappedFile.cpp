@@ -39,7 +39,6 @@ struct Mapping {
   size_t bytes = 0;       // whole pages
   char* copy = nullptr;   // as many bytes set aside, untouched until the copy
   int leaseFd = -1;       // the shell's own open file, which holds the lease
-  pid_t shell = 0;        // the process that holds the lease
   dev_t device = 0;
   ino_t inode = 0;
   off_t from = 0;  // the offset in the file of pages
@@ -54,9 +53,7 @@ volatile sig_atomic_t mappingCount = 0;
 // the lease up, so that whatever the waiting writer does no longer reaches
 // them. Async-signal-safe: memcpy, mremap and fcntl alone.
 void takeOver(Mapping& mapping) {
-  // A forked copy of the shell shares the open file and so the lease: only
-  // the shell may let it go.
-  if (mapping.showsFile == 0 || ::getpid() != mapping.shell) {
+  if (mapping.showsFile == 0) {
     return;
   }
   // Whole pages: the last one reads as zeros past the end of the file.
@@ -118,7 +115,7 @@ std::string_view mappedFrom(const Mapping& mapping, int fd, off_t offset) {
 std::string_view mappedBefore(int fd, const struct stat& file, off_t offset) {
   for (int i = 0; i < mappingCount; ++i) {
     const Mapping& mapping = mappings[i];
-    if (mapping.showsFile != 0 && mapping.shell == ::getpid() && mapping.device == file.st_dev &&
+    if (mapping.showsFile != 0 && mapping.device == file.st_dev &&
         mapping.inode == file.st_ino && mapping.from <= offset && offset < mapping.end) {
       return mappedFrom(mapping, fd, offset);
     }
@@ -182,7 +179,6 @@ std::string_view mapLeased(int fd, int leased, off_t offset) {
   mapping.bytes = bytes;
   mapping.copy = static_cast<char*>(copy);
   mapping.leaseFd = leased;
-  mapping.shell = ::getpid();
   mapping.device = file.st_dev;
   mapping.inode = file.st_ino;
   mapping.showsFile = 1;

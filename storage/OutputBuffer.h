@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 // The shell's standard output: one buffer of its own, written with write(2)
@@ -22,6 +23,15 @@ class OutputBuffer : public std::streambuf {
 
   // The buffer made last, while it lives; otherwise nullptr.
   static OutputBuffer* newest() { return latest; }
+  // Holds what is written from here on: it is kept, not written, until
+  // release or drop. What was written before may be written meanwhile. A
+  // hold under way is released first.
+  void hold();
+  // Writes what is held, in its place before what follows, and ends the hold.
+  void release();
+  // Forgets what is held and ends the hold.
+  void drop();
+
   // Appends text if it fits in the room left, with no call; false, with
   // nothing written, if it does not.
   bool appendIfRoom(std::string_view text) {
@@ -46,11 +56,25 @@ class OutputBuffer : public std::streambuf {
   // Writes size bytes at data; false on a failure.
   bool deliver(const char* data, size_t size);
 
+  // Moves what the buffer holds behind the hold into `spilled`, having
+  // written what is before it; when that finds no memory, ends the hold
+  // and writes it all instead.
+  bool spill();
+
   static inline OutputBuffer* latest = nullptr;
 
   int fd;
+  bool holding = false;
+  size_t heldFrom = 0;   // while holding: the first held byte of `bytes`
+  std::string spilled;  // held bytes that came before those in `bytes`
   char bytes[kBytes];
 };
+
+// The hold of the shell's output (OutputBuffer::hold, release and drop),
+// where the shell's buffer is installed; otherwise nothing.
+void holdOutput();
+void releaseOutput();
+void dropHeldOutput();
 
 // Puts text straight into out's buffer, without the per-call work of <<, for
 // the texts written once a line or once a value. A short write makes out bad,

@@ -136,4 +136,13 @@ struct RunState {
   // Whether the last typed line lacked its final ";" (hints only): a line
   // after it may be the rest of its statement.
   bool lastLineUnended = false;
+  // The engine's change count (DBEngine::changeCount) when the running line
+  // began.
+  size_t changesBeforeLine = 0;
+  // A replayed line was withdrawn: every replay under way stops after it.
+  bool replaysStopped = false;
+  // The statements typed since the last SAVE (or since the start) that a
+  // SAVE now would write: what ending the session would lose.
+  size_t unsavedStatements = 0;
+  bool savedOnce = false;
 };

@@ -37,6 +37,8 @@ LEFT = b"\x1b[D"
 CTRL_C = b"\x03"
 CTRL_D = b"\x04"
 TIMEOUT = 30
+# What the shell asks before the session ends with statements unsaved.
+END_QUESTION = b"when the session ends: y ends it; Enter goes back."
 LC_CTYPE_MASK = 1
 
 
@@ -137,6 +139,22 @@ class Shell:
             except EOFError:
                 raise AssertionError("the shell ended before %r; its end: %r"
                                      % (pattern, self.output[-600:]))
+
+    def end_session(self):
+        """Types EXIT ; and, where the shell asks first because statements are
+        unsaved, y; returns what finish returns."""
+        self.send(b"EXIT ;\r")
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if END_QUESTION in self.output[self.seen:]:
+                self.expect(END_QUESTION)
+                self.send(b"y")
+                break
+            try:
+                self.read_some(0.1)
+            except EOFError:
+                break
+        return self.finish()
 
     def finish(self):
         """Waits for the run to end; returns its exit status and whether the
@@ -336,11 +354,11 @@ def exit_statement(shell):
 
 
 def status_one_exit(shell):
-    # Held first; Enter runs it as a piped run would.
+    # Held first; y runs it as a piped run would.
     shell.send(b"bogus ;\r")
     out = shell.expect(b"goes back to the line.")
     assert b"Not a valid command or query." not in out, out
-    shell.send(b"\r")
+    shell.send(b"y")
     shell.expect(b"Not a valid command or query.")
     return shell.finish()
 
@@ -846,8 +864,7 @@ def main(scenarios=SCENARIOS):
             try:
                 ended = scenario(shell)
                 if ended is None:
-                    shell.send(b"EXIT ;\r")
-                    ended = shell.finish()
+                    ended = shell.end_session()
                 status, same = ended
                 assert status == expected_status, "status %d" % status
                 assert same, "stty -g differs after the run"

@@ -177,12 +177,12 @@ TEST(OutOfMemoryTest, ALineThatCannotBeLoggedIsNotRun) {
   engine.storeCommands("before");
   std::string line = "x <- project ( Dessert ) Food ;" + std::string(32 * kLarge, ' ');
   CoutCapture out;
-  bool logged;
+  LineOutcome outcome;
   {
     LargeAllocationsFail failing;
-    logged = parse(std::move(line), engine);
+    outcome = parse(std::move(line), engine);
   }
-  EXPECT_FALSE(logged);
+  EXPECT_EQ(outcome, LineOutcome::kNotLogged);
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(engine.commandLog().size(), 1u);
   EXPECT_FALSE(engine.isRelation("x"));

@@ -291,7 +291,7 @@ TEST_F(RowLineSaveTest, RowsLoggedAsRowsAreWrittenBackByteForByte) {
   {
     CoutCapture quiet;
     for (const std::string& line : lines) {
-      ASSERT_TRUE(parse(line, engine));
+      ASSERT_EQ(parse(line, engine), LineOutcome::kRan);
       everyLine += line + "\n";
     }
   }
@@ -306,7 +306,7 @@ TEST_F(RowLineSaveTest, RowsLoggedAsRowsAreWrittenBackByteForByte) {
   EXPECT_EQ(contentsOf("savefile.txt"), everyLine);
   {
     CoutCapture quiet;
-    ASSERT_TRUE(parse("SAVE db ;", engine));
+    ASSERT_EQ(parse("SAVE db ;", engine), LineOutcome::kRan);
   }
   std::string written;
   for (const std::string& line : lines) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The verdict of the dry run is exact: for every line of a corpus, in the
-context of the lines before it, the shell would hold the line (or pause the
-replay it starts) exactly when a fresh run of the shell fed those lines,
-ending with this one, ends with status 1.
+"""The hold decision is exact: for every line of a corpus, in the context of
+the lines before it, the shell at a terminal asks before the line (or a line
+of the replay it starts) ends the run exactly when a fresh piped run of the
+shell fed those lines, ending with this one, ends with status 1; and a line
+withdrawn at that question leaves the tables, the command log and every file
+exactly as they were (so a SAVE after it writes what a SAVE before it would).
 
 The corpus is every end-to-end case's input, with its fixtures, and contexts
 made by a seeded generator of good and broken statements: keywords in the
@@ -44,17 +46,21 @@ def run_in_scratch(binary, stdin, fixtures):
 
 
 def probe_verdicts(probe, lines, fixtures):
-    """For each line the probe reached, whether the shell would hold it."""
+    """For each line the probe reached, whether the shell would hold it; and
+    what a withdrawn line changed, if anything."""
     status, records = run_in_scratch(probe, b"".join(lines), fixtures)
     verdicts = []
+    changed = []
     for record in records.decode().splitlines():
         if record.startswith("line "):
             verdicts.append(False)
         elif record == "ends" and verdicts:
             verdicts[-1] = True
-        else:
+        elif record.startswith("changed:"):
+            changed.append(record)
+        elif record != "same":
             raise AssertionError("probe said %r" % record)
-    return status, verdicts
+    return status, verdicts, changed
 
 
 def ends_with_status_one(binary, lines, fixtures):
@@ -64,7 +70,7 @@ def ends_with_status_one(binary, lines, fixtures):
 
 def check_context(binary, probe, name, lines, fixtures, pool):
     """Failures of one context: lines kept with their ends of line."""
-    status, verdicts = probe_verdicts(probe, lines, fixtures)
+    status, verdicts, changed = probe_verdicts(probe, lines, fixtures)
     truths = list(pool.map(lambda i: ends_with_status_one(binary, lines[:i + 1], fixtures),
                            range(len(verdicts))))
     failures = []
@@ -75,6 +81,9 @@ def check_context(binary, probe, name, lines, fixtures, pool):
                 "ends with status 1" if ends else "does not"))
     if verdicts and (status == 1) != truths[-1]:
         failures.append("%s: the probe ended with status %d" % (name, status))
+    for record in changed:
+        failures.append("%s, line %d %r: withdrawn, but it %s" % (
+            name, len(verdicts), lines[len(verdicts) - 1], record))
     return failures
 
 
@@ -148,10 +157,11 @@ GENERATED_FIXTURES = {
 REPLAYS = ["OPEN bad ;", "OPEN good ;", "OPEN outer ;", "OPEN resave ;", "OPEN missing ;"]
 
 
-# Where a dry run that went past a SAVE inside a replay would be wrong: the
-# file OPEN reads next is the one SAVE has just written. Alone, SAVE empties
-# mended.txt, whose old "bogus ;" must not count; after a row logged while
-# pets did not exist, the replayed row meets the table and ends the run.
+# Where a decision made ahead of the line would be wrong: the file OPEN
+# reads next is the one a SAVE inside the replay has just written. Alone,
+# SAVE empties mended.txt, whose old "bogus ;" must not count; after a row
+# logged while pets did not exist, the replayed row meets the table and
+# ends the run.
 FIXED_CONTEXTS = [
     ["OPEN resave ;"],
     ['INSERT INTO pets VALUES FROM ( "Max" , "3" ) ;', GOOD[0], "OPEN resave ;"],
