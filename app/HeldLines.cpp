@@ -16,7 +16,8 @@ namespace {
 // Hints are dimmed with plain SGR sequences.
 constexpr std::string_view kDim = "\x1b[2m";
 constexpr std::string_view kPlain = "\x1b[0m";
-constexpr std::string_view kBlanks = "                                                                ";
+constexpr std::string_view kBlanks =
+    "                                                                ";
 
 // The terminal and the engine the questions and hints are for.
 struct Asking {

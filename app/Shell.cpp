@@ -25,8 +25,8 @@
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
 #include "storage/CommandLog.h"
-#include "storage/DatabaseFile.h"
 #include "storage/DBEngine.h"
+#include "storage/DatabaseFile.h"
 #include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
 

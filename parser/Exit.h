@@ -18,9 +18,9 @@
 // (parse), which takes the line back. Nothing else catches it.
 struct LineWithdrawn {
   enum class Why {
-    kMistake,      // the user went back to mend the line
-    kNotEnded,     // the user went back from ending the session
-    kNoMemory,     // no memory was left to ask
+    kMistake,   // the user went back to mend the line
+    kNotEnded,  // the user went back from ending the session
+    kNoMemory,  // no memory was left to ask
   };
   Why why;
 };

@@ -115,8 +115,8 @@ std::string_view mappedFrom(const Mapping& mapping, int fd, off_t offset) {
 std::string_view mappedBefore(int fd, const struct stat& file, off_t offset) {
   for (int i = 0; i < mappingCount; ++i) {
     const Mapping& mapping = mappings[i];
-    if (mapping.showsFile != 0 && mapping.device == file.st_dev &&
-        mapping.inode == file.st_ino && mapping.from <= offset && offset < mapping.end) {
+    if (mapping.showsFile != 0 && mapping.device == file.st_dev && mapping.inode == file.st_ino &&
+        mapping.from <= offset && offset < mapping.end) {
       return mappedFrom(mapping, fd, offset);
     }
   }

@@ -65,7 +65,7 @@ class OutputBuffer : public std::streambuf {
 
   int fd;
   bool holding = false;
-  size_t heldFrom = 0;   // while holding: the first held byte of `bytes`
+  size_t heldFrom = 0;  // while holding: the first held byte of `bytes`
   std::string spilled;  // held bytes that came before those in `bytes`
   char bytes[kBytes];
 };

@@ -339,8 +339,8 @@ def main():
                 if steps % 200 == 0:
                     fuzz.check_answers()
             fuzz.check_answers()
-            fuzz.run_line(b"EXIT ;")
-            status, same = shell.finish()
+            fuzz.clear_line()
+            status, same = shell.end_session()
             screen.feed(shell.output[fuzz.fed:])
         except AssertionError as error:
             print("FAIL after %d steps: %s" % (steps, error))
