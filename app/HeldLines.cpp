@@ -68,5 +68,5 @@ constexpr TerminalSide kSide{writeHint, askAtTerminal};
 
 void installTerminalSideAt(TerminalLines& terminal, const DBEngine& engine) {
   asking = {&terminal, &engine};
-  installTerminalSide(kSide);
+  installTerminalSide(&kSide);
 }

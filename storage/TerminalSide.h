@@ -37,7 +37,8 @@ inline const TerminalSide* terminalSide() {
   return terminal_side_detail::installed;
 }
 
-// Installs side, which must live for the rest of the run; called once.
-inline void installTerminalSide(const TerminalSide& side) {
-  terminal_side_detail::installed = &side;
+// Installs side, which must live while it is installed: the shell installs
+// its side once, for the rest of the run; a test may put nullptr back.
+inline void installTerminalSide(const TerminalSide* side) {
+  terminal_side_detail::installed = side;
 }

@@ -74,8 +74,14 @@ void recordHint(std::string_view hint) {
 
 // Hints wait for writeDueHints; each text is written once, and a replayed
 // line writes only the hints given since it began.
+Answer noAnswer(std::string_view) {
+  return Answer::kNone;
+}
+
+constexpr TerminalSide kRecordingSide{recordHint, noAnswer};
+
 TEST(HintsTest, DueHintsWaitAndAreWrittenOnce) {
-  hintWriter = recordHint;
+  installTerminalSide(&kRecordingSide);
   written.clear();
   giveHint([] { return std::string("outer"); });
   const size_t before = dueHints().size();
@@ -86,7 +92,7 @@ TEST(HintsTest, DueHintsWaitAndAreWrittenOnce) {
   EXPECT_EQ(written, std::vector<std::string>{"inner"});
   writeDueHints();
   EXPECT_EQ(written, (std::vector<std::string>{"inner", "outer"}));
-  hintWriter = nullptr;
+  installTerminalSide(nullptr);
   giveHint([] { return std::string("off"); });
   EXPECT_TRUE(dueHints().empty());
 }

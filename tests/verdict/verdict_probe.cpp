@@ -126,7 +126,7 @@ int main() {
   DBEngine db;
   engine = &db;
   buildSampleDatabase(db);
-  installTerminalSide(kProbeSide);
+  installTerminalSide(&kProbeSide);
   PlainLines input(STDIN_FILENO, "");
   std::string_view line;
   for (size_t number = 1; input.nextLine(line); ++number) {
