@@ -271,8 +271,9 @@ def run_at_terminal(binary, fixtures, typed, workdir, ends_at_input_end):
             break
     if running and ends_at_input_end:
         output += PROMPT.encode()
-        shell.send(pty_test.CTRL_D)
-    status, _ = shell.finish()
+        status, _ = shell.end_session(pty_test.CTRL_D)
+    else:
+        status, _ = shell.finish()
     for name in SH_FILES:
         os.remove(os.path.join(workdir, name))
     return types.SimpleNamespace(stdout=output, returncode=status, stderr=b"")

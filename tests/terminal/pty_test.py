@@ -140,10 +140,11 @@ class Shell:
                 raise AssertionError("the shell ended before %r; its end: %r"
                                      % (pattern, self.output[-600:]))
 
-    def end_session(self):
-        """Types EXIT ; and, where the shell asks first because statements are
-        unsaved, y; returns what finish returns."""
-        self.send(b"EXIT ;\r")
+    def end_session(self, keys=b"EXIT ;\r"):
+        """Types keys that end the session (EXIT by default, or Ctrl-D) and,
+        where the shell asks first because statements are unsaved, y;
+        returns what finish returns."""
+        self.send(keys)
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
             if END_QUESTION in self.output[self.seen:]:
