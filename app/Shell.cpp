@@ -24,10 +24,8 @@
 #include "parser/Exit.h"
 #include "parser/Parser.h"
 #include "parser/ParserMessages.h"
-#include "storage/CommandLog.h"
 #include "storage/DBEngine.h"
 #include "storage/DatabaseFile.h"
-#include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
 
 namespace {
