@@ -1,18 +1,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-// A statement's tokens, in order: views of the logged line they were read
-// from, which the command log keeps for good (storage/CommandLog.h), so a value
-// may be stored straight from its token. No token is empty. Tokens at the
-// front are dropped without moving the rest, so that handing a handler the
-// tokens after its keyword costs nothing, and a list is filled through a
-// pointer into room made for several tokens at once.
+// A statement's tokens, in order: views of the logged line, which is kept
+// text (docs/design.md), so a value may be stored straight from its token.
+// No token is empty. Dropping tokens at the front moves none of the rest, so
+// handing a handler the tokens after its keyword costs nothing.
 class TokenList {
  public:
   using value_type = std::string_view;
@@ -45,10 +44,19 @@ class TokenList {
   const_iterator begin() const { return slots.data() + first; }
   const_iterator end() const { return slots.data() + last; }
   const std::string_view* data() const { return begin(); }
-  // front, back and [] need a token there.
-  std::string_view front() const { return slots[first]; }
-  std::string_view back() const { return slots[last - 1]; }
-  std::string_view operator[](size_t index) const { return slots[first + index]; }
+  // REQUIRES a token there: !empty(), index < size().
+  std::string_view front() const {
+    assert(!empty());
+    return slots[first];
+  }
+  std::string_view back() const {
+    assert(!empty());
+    return slots[last - 1];
+  }
+  std::string_view operator[](size_t index) const {
+    assert(index < size());
+    return slots[first + index];
+  }
 
   void clear() { first = last = 0; }
   void push_back(std::string_view token) {
@@ -70,7 +78,10 @@ class TokenList {
   }
   // Ends the list just before end, a place in the room makeRoom made, at or
   // after the last token: the tokens written up to it join the list.
-  void extendTo(const std::string_view* end) { last = static_cast<size_t>(end - slots.data()); }
+  void extendTo(const std::string_view* end) {
+    assert(end >= slots.data() + last && end <= slots.data() + slots.size());
+    last = static_cast<size_t>(end - slots.data());
+  }
 
   // The list's storage, for a later TokenList(storage); the list is spent.
   std::vector<std::string_view> takeStorage() && {

@@ -7,13 +7,12 @@
 #include <string>
 #include <string_view>
 
-// The shell's standard output: one buffer of its own, written with write(2)
-// when full, on flush and before the process ends, as many writes as it
-// takes (storage/WriteAll.h: a non-blocking pipe that is full is waited for).
-// The shell installs it as it starts. A failed write drops what was buffered
-// and makes the stream bad, so the run can end with status 1; a reader that
-// has gone (EPIPE, when SIGPIPE does not end the process first) counts as no
-// failure, as the output has nowhere to go.
+// The shell's standard output: one buffer of its own, written with writeAll
+// (storage/WriteAll.h) when full, on flush and before the process ends. The
+// shell installs it as it starts.
+// FAILS: a failed write drops what was buffered and makes the stream bad, so
+// the run can end with status 1. A reader that has gone (EPIPE, where SIGPIPE
+// did not end the process first) is no failure: the output has nowhere to go.
 class OutputBuffer : public std::streambuf {
  public:
   explicit OutputBuffer(int fd);
