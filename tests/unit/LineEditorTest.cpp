@@ -210,6 +210,7 @@ const KeyCase kKeyCases[] = {
      "|\xe6\x9c\xac"},
     {"a four-byte character is one", {}, "a\xf0\x9f\x98\x80" LEFT, "a|\xf0\x9f\x98\x80"},
     {"a combining mark goes with its letter", {}, "e\xcc\x81x" LEFT LEFT, "|e\xcc\x81x"},
+    {"a grave accent goes with its letter", {}, "ae\u0300" LEFT, "a|e\u0300"},
     {"the first combining mark goes with its letter", {}, "e\xcc\x80" LEFT, "|e\xcc\x80"},
     {"Left crosses a ZWJ family whole", {}, "a" FAMILY LEFT, "a|" FAMILY},
     {"Backspace deletes a flag whole", {}, "a" FLAG_US "\x7f", "a|"},
