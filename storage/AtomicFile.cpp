@@ -204,9 +204,6 @@ void FileReplacer::write(std::string_view text) {
 
 IoStatus FileReplacer::commit() {
   flushBuffer();
-  if (status.ok() && temporary.signalHeld()) {
-    status = IoStatus::refused(Step::kWrite, kSignalHeld);
-  }
   if (status.ok() && ::fsync(temporary.descriptor()) != 0) {
     status = IoStatus::systemFailure(Step::kSync, errno);
   }

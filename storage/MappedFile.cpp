@@ -73,8 +73,8 @@ void takeOver(Mapping& mapping) {
 // writer for the whole lease break time, and end the shell by the signal.
 bool leaseBreaksAnswered() {
   struct sigaction current {};
-  return ::sigaction(leaseSignal(), nullptr, &current) == 0 &&
-         (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction != nullptr;
+  return ::sigaction(leaseSignal(), nullptr, &current) == 0 && current.sa_handler != SIG_DFL &&
+         current.sa_handler != SIG_IGN;
 }
 
 // How many bytes a mapping may hold for its copy to be done in good time: 0
@@ -248,14 +248,9 @@ int leaseSignal() {
 }
 
 void answerLeaseBreak(int leaseFd) {
-  bool named = false;
   for (int i = 0; i < mappingCount; ++i) {
     if (mappings[i].leaseFd == leaseFd) {
       takeOver(mappings[i]);
-      named = true;
     }
-  }
-  if (!named) {
-    takeMappedFilesOver();
   }
 }

@@ -42,11 +42,11 @@ bool liesInMappedFile(std::string_view text);
 // shell.
 void takeMappedFilesOver();
 
-// The signal the kernel sends when a writer breaks a lease. Its handler must
-// be installed with SA_SIGINFO.
+// The signal the kernel sends when a writer breaks a lease, naming the
+// leased descriptor in si_fd (SA_SIGINFO).
 int leaseSignal();
 
-// Takes over the file whose lease the descriptor leaseFd (the signal's
-// si_fd) holds; every file, where it names none (a signal sent by kill).
-// Async-signal-safe: for the lease signal's handler.
+// Takes over the file whose lease the descriptor leaseFd (the kernel's
+// si_fd) holds, and no other. Async-signal-safe: for the lease signal's
+// handler.
 void answerLeaseBreak(int leaseFd);

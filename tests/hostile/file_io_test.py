@@ -265,6 +265,13 @@ def path_link_cases():
              dict(directory_link, **{"sub/db.txt": File(b"SHOW Food ;\n")}),
              dict(directory_link, **{"sub/db.txt": File(b"SHOW Food ;\n")}),
              root=True, directory_mode=0o1777),
+        # A sticky directory that others may not write holds no planted link.
+        Case("save_follows_another_users_link_in_a_sticky_directory_others_may_not_write",
+             save_as(b"closed/db"), SAVED,
+             {"closed": Dir(0o1775), "closed/db.txt": Link("../sub/db.txt", "nobody"),
+              "sub": Dir()},
+             {"closed": Dir(0o1775), "closed/db.txt": Link("../sub/db.txt", "nobody"),
+              "sub": Dir(), "sub/db.txt": File(MAKE_M)}, root=True),
         # As nobody in root's sticky directory: another user's directory
         # link is refused, its own is followed.
         Case("save_as_nobody_does_not_follow_a_directory_link_of_another_user",
@@ -276,6 +283,28 @@ def path_link_cases():
              {"dl": Link("sub", "nobody"), "sub": Dir(0o777)},
              {"dl": Link("sub", "nobody"), "sub": Dir(0o777),
               "sub/db.txt": File(MAKE_M, owner="nobody")}, nobody=True, directory_mode=0o1777),
+    ]
+
+
+def chain_of_links(count):
+    """db.txt, then links l1 to l(count-1), each to the next, the last to
+    the file: count links followed in all."""
+    entries = {"db.txt": Link("l1" if count > 1 else "file.txt")}
+    for i in range(1, count):
+        entries[f"l{i}"] = Link(f"l{i + 1}" if i + 1 < count else "file.txt")
+    return entries
+
+
+def link_chain_cases():
+    """Links are followed as the kernel follows them for open(2): 40 in
+    all, and no more."""
+    forty = chain_of_links(40)
+    forty_one = chain_of_links(41)
+    return [
+        Case("save_through_a_chain_of_40_links", SAVE_DB, SAVED, forty,
+             dict(forty, **{"file.txt": File(MAKE_M)})),
+        Case("save_through_a_chain_of_41_links_is_refused", SAVE_DB,
+             refused(b"Too many levels of symbolic links"), forty_one, forty_one),
     ]
 
 
@@ -438,7 +467,8 @@ def cases():
         Probe("output_to_a_non_blocking_pipe_read_after_a_pause",
               lambda binary: check_non_blocking_output(binary, pause=1.5)),
     ]
-    every = probes + link_cases() + path_link_cases() + link_length_cases()
+    every = (probes + link_cases() + path_link_cases() + link_chain_cases()
+             + link_length_cases())
     return {case.name: case for case in every}
 
 

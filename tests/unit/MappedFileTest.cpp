@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sstream>
 #include <string>
@@ -79,14 +80,49 @@ TEST_F(MappedFile, WhatCannotBeLeasedIsNotMapped) {
 // whole break time, and the signal would end the process.
 TEST_F(MappedFile, NothingIsMappedWhileTheLeaseSignalHasNoHandler) {
   InputFile file("x <- Food * Food ;\n");
-  struct sigaction installed {};
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  ASSERT_EQ(::sigaction(leaseSignal(), &byDefault, &installed), 0);
-  EXPECT_TRUE(mapFile(file.fd).empty());
-  EXPECT_EQ(::lseek(file.fd, 0, SEEK_CUR), 0) << "read as it comes, from where it was";
-  ASSERT_EQ(::sigaction(leaseSignal(), &installed, nullptr), 0);
+  for (auto unanswered : {SIG_DFL, SIG_IGN}) {
+    struct sigaction installed {};
+    struct sigaction without {};
+    without.sa_handler = unanswered;
+    ASSERT_EQ(::sigaction(leaseSignal(), &without, &installed), 0);
+    EXPECT_TRUE(mapFile(file.fd).empty());
+    EXPECT_EQ(::lseek(file.fd, 0, SEEK_CUR), 0) << "read as it comes, from where it was";
+    ASSERT_EQ(::sigaction(leaseSignal(), &installed, nullptr), 0);
+  }
   EXPECT_EQ(mapFile(file.fd), "x <- Food * Food ;\n");
+}
+
+// A file larger than a copy can be made of in good time is read as it
+// comes: past 4 GiB, or less where the lease break time is short. Sparse,
+// so that it costs no disk.
+TEST_F(MappedFile, AFileTooLargeToCopyInTimeIsNotMapped) {
+  InputFile file("");
+  ASSERT_EQ(::truncate(file.path.c_str(), (off_t{4} << 30) + 4096), 0);
+  EXPECT_TRUE(mapFile(file.fd).empty());
+}
+
+// A break of one file's lease takes that file over, and leaves the lease on
+// the other: an opener that does not wait is still refused there.
+TEST_F(MappedFile, ABreakTakesOverTheFileItNamesAlone) {
+  InputFile first(std::string(5000, 'a') + "\n");
+  InputFile second(std::string(5000, 'b') + "\n");
+  const std::string_view one = mapFile(first.fd);
+  const std::string_view other = mapFile(second.fd);
+  ASSERT_EQ(one.size(), 5001U);
+  ASSERT_EQ(other.size(), 5001U);
+  const int truncated = ::open(first.path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(truncated, 0);
+  ::close(truncated);
+  EXPECT_EQ(one, std::string(5000, 'a') + "\n");
+  errno = 0;
+  EXPECT_LT(::open(second.path.c_str(), O_WRONLY | O_NONBLOCK), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK) << "the second file's lease still held";
+  // That refused open broke the lease in turn: the file is taken over, and
+  // the next open goes through.
+  const int opened = ::open(second.path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(opened, 0);
+  ::close(opened);
+  EXPECT_EQ(other, std::string(5000, 'b') + "\n");
 }
 
 // The shell itself truncating and rewriting its own input breaks its own
