@@ -41,6 +41,10 @@ std::string_view unquote(std::string_view token) {
 // Why token cannot go in column; `rule` says how a value of its type is
 // written.
 std::string wrongValueHint(std::string_view token, const Attribute& column, const char* rule) {
+  if (token == ")") {
+    return "a value too few: \")\" stands where the value of column " + column.nameText() + " (" +
+           column.displayType() + ") should";
+  }
   std::string hint = describeToken(token) + " cannot go in column " + column.nameText() + " (" +
                      column.displayType() + "): " + rule;
   if (token.size() > 1 && (token.back() == ')' || token.back() == ',')) {

@@ -104,6 +104,8 @@ HELD_LINES = [
      b"a value too few: \")\" was read as the value of column age (INTEGER)"),
     (b'INSERT INTO pets VALUES FROM ( "Max" , 3 , 4 ) ;',
      b"pets has 2 columns, and the row goes on with 4 where \")\" should close it"),
+    (b'INSERT INTO Food VALUES FROM ( "a" , "b" ) ;',
+     b"a value too few: \")\" stands where the value of column Dinner (VARCHAR(20)) should"),
     (b'INSERT INTO pets VALUES FROM ( "Max" , "3" ) ;',
      b"\"3\" cannot go in column age (INTEGER): a number stands without quotes"),
     (b'INSERT INTO pets VALUES FROM ( "Max" , 3) ;',
