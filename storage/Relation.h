@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,8 +25,11 @@ class Relation {
   const std::string& nameText() const { return tableName; }
   void setTableName(std::string newName) { tableName = std::move(newName); }
 
-  // The column at position, which must exist.
-  Attribute operator[](int32_t position) const { return attributes[position]; }
+  // A copy of the column at position. REQUIRES 0 <= position < getSize().
+  Attribute operator[](int32_t position) const {
+    assert(position >= 0 && position < size);
+    return attributes[static_cast<size_t>(position)];
+  }
   // The values of row `row` in column order; the row must exist in every column.
   std::vector<std::string> getTuple(int32_t row) const;
   std::vector<Attribute> getAttributes() const { return attributes; }
@@ -40,8 +44,9 @@ class Relation {
   const Attribute* getAttributeByName(const std::string& name) const;
   // Renames the column that getAttributeByName(oldName) finds.
   void renameAttribute(const std::string& oldName, std::string newName);
-  // Renames the column at position, which must exist.
+  // Renames the column at position. REQUIRES position < getSize().
   void setAttributeName(size_t position, std::string newName) {
+    assert(position < attributes.size());
     attributes[position].setName(std::move(newName));
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,8 +82,11 @@ class ReplayStack {
   }
   bool empty() const { return files.empty(); }
   const std::vector<ReplayedFile>& entries() const { return files; }
-  // The innermost replay; the stack must not be empty.
-  ReplayedFile& innermost() { return files.back(); }
+  // The innermost replay. REQUIRES !empty().
+  ReplayedFile& innermost() {
+    assert(!files.empty());
+    return files.back();
+  }
   // How many replays are nested.
   size_t depth() const { return files.size(); }
   // Whether file is one of the replays under way.
