@@ -97,4 +97,46 @@ TEST(OutputBufferTest, EachStreamGetsItsOwnTextWhicheverBufferWasMadeLast) {
   EXPECT_EQ(plain.str(), "plain");
 }
 
+// Held output is written by no flush, whatever its size, and comes in its
+// place on release; dropped, it never comes; a new hold releases the last.
+TEST(OutputBufferTest, HeldOutputWaitsForReleaseOrGoes) {
+  for (const bool released : {true, false}) {
+    SCOPED_TRACE(released);
+    OutputFile file;
+    OutputBuffer buffer(file.descriptor());
+    std::ostream out(&buffer);
+    writeText(out, "before\n");
+    buffer.hold();
+    std::string held;
+    for (const std::string& text : textsAroundTheEdge()) {
+      writeText(out, text);
+      held += text;
+      out.flush();
+    }
+    EXPECT_EQ(file.written(), "before\n");
+    if (released) {
+      buffer.release();
+    } else {
+      buffer.drop();
+    }
+    writeText(out, "after\n");
+    out.flush();
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(file.written(), "before\n" + (released ? held : "") + "after\n");
+  }
+}
+
+TEST(OutputBufferTest, ANewHoldReleasesTheOneBefore) {
+  OutputFile file;
+  OutputBuffer buffer(file.descriptor());
+  std::ostream out(&buffer);
+  buffer.hold();
+  writeText(out, "outer\n");
+  buffer.hold();
+  writeText(out, "inner\n");
+  buffer.drop();
+  out.flush();
+  EXPECT_EQ(file.written(), "outer\n");
+}
+
 }  // namespace
