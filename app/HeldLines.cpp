@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/TerminalModes.h"
+#include "app/TerminalOutput.h"
 #include "storage/OutputBuffer.h"
 #include "storage/TerminalSide.h"
 

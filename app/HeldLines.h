@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Terminal.h"
+#include "app/TerminalLines.h"
 #include "storage/DBEngine.h"
 
 // At a terminal no mistake costs the session: the statements ask the user

@@ -3,7 +3,7 @@
 #include <string_view>
 
 // Where the interactive loop's lines come from: the line editor when standard
-// input and output are both terminals (app/Terminal.h), the plain reader
+// input and output are both terminals (app/TerminalLines.h), the plain reader
 // otherwise (app/PlainLines.h).
 class LineSource {
  public:

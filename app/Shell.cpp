@@ -19,7 +19,7 @@
 #include "app/LineSource.h"
 #include "app/PlainLines.h"
 #include "app/Signals.h"
-#include "app/Terminal.h"
+#include "app/TerminalLines.h"
 #include "app/TerminalModes.h"
 #include "parser/Exit.h"
 #include "parser/Parser.h"

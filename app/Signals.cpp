@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <iostream>
 
+#include "app/TerminalEvents.h"
 #include "app/TerminalModes.h"
 #include "storage/Interrupt.h"
 #include "storage/MappedFile.h"

@@ -1,13 +1,13 @@
 #include "app/TerminalModes.h"
 
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 
-#include "storage/WriteAll.h"
+#include "app/FreshRow.h"
+#include "app/TerminalEvents.h"
+#include "app/TerminalOutput.h"
 
 namespace {
 
@@ -23,11 +23,6 @@ struct Modes {
   const termios* beforeStop = nullptr;  // the mode a stop put aside
 };
 Modes modes;
-
-volatile std::sig_atomic_t redrawNeeded = 0;
-bool statementInterrupted = false;
-
-constexpr size_t kDefaultColumns = 80;
 
 // Bracketed paste is asked for while a line is edited only.
 void setMode(const termios* mode) {
@@ -46,58 +41,6 @@ void restoreAtExit() {
 }
 
 }  // namespace
-
-void writeRaw(int fd, std::string_view text) {
-  static_cast<void>(writeAll(fd, text));
-}
-
-size_t terminalColumns(int fd) {
-  winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    return size.ws_col;
-  }
-  return kDefaultColumns;
-}
-
-// A row of blanks wraps onto a new row only when the cursor is not at the
-// start of one (from there it ends in the last column, waiting to wrap),
-// even one column past it, and CR goes back to that row's start.
-void startFreshRow(int fd) {
-  char blanks[256];
-  for (char& blank : blanks) {
-    blank = ' ';
-  }
-  for (size_t left = terminalColumns(fd); left > 0;) {
-    const size_t part = left < sizeof blanks ? left : sizeof blanks;
-    writeRaw(fd, std::string_view(blanks, part));
-    left -= part;
-  }
-  writeRaw(fd, "\r");
-}
-
-void noteStatementInterrupted() {
-  statementInterrupted = true;
-}
-
-bool takeStatementInterrupted() {
-  const bool interrupted = statementInterrupted;
-  statementInterrupted = false;
-  return interrupted;
-}
-
-void noteRedrawNeeded(int) {
-  redrawNeeded = 1;
-}
-
-bool redrawRequested() {
-  return redrawNeeded != 0;
-}
-
-bool takeRedrawRequest() {
-  const bool requested = redrawNeeded != 0;
-  redrawNeeded = 0;
-  return requested;
-}
 
 bool takeTerminal(int fd) {
   if (::tcgetattr(fd, &modes.original) != 0) {
@@ -148,5 +91,5 @@ void retakeTerminalAfterStop() {
   if (modes.beforeStop != nullptr) {
     setMode(modes.beforeStop);
   }
-  redrawNeeded = 1;
+  noteRedrawNeeded(0);
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <string_view>
-
 // The terminal's modes. While a line is edited the terminal sends every key
 // as it is typed and echoes nothing; while a statement runs it still echoes
 // nothing and keeps what is typed ahead for the editor, but Ctrl-C and
@@ -29,27 +26,3 @@ void restoreTerminal();
 // a signal handler.
 void releaseTerminalForStop();
 void retakeTerminalAfterStop();
-
-// The width of the terminal on fd, 80 where it does not say.
-size_t terminalColumns(int fd);
-// Moves the cursor on the terminal on fd to the start of a row of its own:
-// the next row, unless it already is at the start of one. Safe in a signal
-// handler.
-void startFreshRow(int fd);
-
-// Called when Ctrl-C stopped a statement: the terminal then drops the input
-// it held, and the editor drops what it read ahead of that.
-void noteStatementInterrupted();
-// Whether noteStatementInterrupted was called since the last call; clears it.
-bool takeStatementInterrupted();
-
-// Set by the SIGWINCH and SIGCONT handlers: the line must be drawn again.
-void noteRedrawNeeded(int);
-// Whether a redraw was asked for since the last takeRedrawRequest.
-bool redrawRequested();
-// Whether a redraw was asked for; clears the request.
-bool takeRedrawRequest();
-
-// Writes all of text to fd, going on after a signal; gives up on an error.
-// Safe in a signal handler.
-void writeRaw(int fd, std::string_view text);

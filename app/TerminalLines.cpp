@@ -1,4 +1,4 @@
-#include "app/Terminal.h"
+#include "app/TerminalLines.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "app/Completion.h"
+#include "app/FreshRow.h"
 #include "app/LineDrawing.h"
 #include "app/Signals.h"
+#include "app/TerminalEvents.h"
+#include "app/TerminalModes.h"
+#include "app/TerminalOutput.h"
 #include "parser/ParserMessages.h"
 #include "storage/Interrupt.h"
 
@@ -186,33 +190,17 @@ bool TerminalLines::editLine(std::string& line) {
     resumeSubmitted = false;
   }
   windowStart = 0;
-  bool stale = true;
+  stale = true;
   for (;;) {
     KeyPress press;
-    while (!decoder.next(press)) {
-      if (stale) {
-        draw();
-        stale = false;
-      }
-      Wait waited = decoder.waitsForAltKey() ? waitForAltKey()
-                    : decoder.hasPending()   ? waitForRestOfSequence()
-                                             : waitForInput();
-      if (takePendingInterrupt()) {
-        // Ctrl-C sent from elsewhere while a line is edited drops the line.
-        press.key = Key::Interrupt;
-        break;
-      }
-      if (pendingSignal != 0 || waited == Wait::Ended) {
-        write(kNewRow);
-        return false;
-      }
-      if (takeRedrawRequest()) {
-        enterEditingMode();
-        stale = true;
-      }
-      if (waited == Wait::Timeout && decoder.nextAtTimeout(press)) {
-        break;
-      }
+    const KeyWait waited = nextKey(press, true);
+    if (waited == KeyWait::Ended) {
+      write(kNewRow);
+      return false;
+    }
+    if (waited == KeyWait::Interrupted) {
+      // Ctrl-C sent from elsewhere while a line is edited drops the line.
+      press = KeyPress{Key::Interrupt, {}};
     }
     switch (editor.apply(press)) {
       case EditResult::Editing:
@@ -256,34 +244,52 @@ void TerminalLines::putBack() {
   resumeSubmitted = true;
 }
 
-bool TerminalLines::readOneBurst(std::vector<KeyPress>& presses, bool& pasted) {
-  presses.clear();
-  pasted = decoder.pasting();
-  for (;;) {
-    const Wait waited = decoder.hasPending() ? waitForRestOfSequence() : waitForInput();
+TerminalLines::KeyWait TerminalLines::nextKey(KeyPress& press, bool editing) {
+  while (!decoder.next(press)) {
+    if (editing && stale) {
+      draw();
+      stale = false;
+    }
+    const Wait waited = editing && decoder.waitsForAltKey() ? waitForAltKey()
+                        : decoder.hasPending()              ? waitForRestOfSequence()
+                                                            : waitForInput();
     if (takePendingInterrupt()) {
-      presses.push_back(KeyPress{Key::Interrupt, {}});
-      return true;
+      return KeyWait::Interrupted;
     }
     if (pendingSignal != 0 || waited == Wait::Ended) {
-      return false;
+      return KeyWait::Ended;
     }
     if (takeRedrawRequest()) {
       enterEditingMode();
-    }
-    pasted = pasted || decoder.unread().find(kPasteStart) != std::string_view::npos;
-    KeyPress press;
-    while (decoder.next(press)) {
-      presses.push_back(std::move(press));
+      stale = true;
     }
     if (waited == Wait::Timeout && decoder.nextAtTimeout(press)) {
-      presses.push_back(std::move(press));
-    }
-    pasted = pasted || decoder.pasting();
-    if (!presses.empty() && !decoder.hasPending()) {
-      return true;
+      break;
     }
   }
+  return KeyWait::Key;
+}
+
+bool TerminalLines::readOneBurst(std::vector<KeyPress>& presses, bool& pasted) {
+  presses.clear();
+  pasted = decoder.pasting();
+  KeyPress press;
+  do {
+    const KeyWait waited = nextKey(press, false);
+    if (waited == KeyWait::Ended) {
+      return false;
+    }
+    if (waited == KeyWait::Interrupted) {
+      presses.push_back(KeyPress{Key::Interrupt, {}});
+      return true;
+    }
+    do {
+      pasted = pasted || decoder.pasting();
+      presses.push_back(std::move(press));
+    } while (decoder.next(press));
+    pasted = pasted || decoder.pasting();
+  } while (decoder.hasPending());
+  return true;
 }
 
 size_t TerminalLines::rememberLines(const std::vector<KeyPress>& presses, bool& interrupted) {

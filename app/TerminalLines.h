@@ -7,7 +7,6 @@
 #include "app/KeyDecoder.h"
 #include "app/LineEditor.h"
 #include "app/LineSource.h"
-#include "app/TerminalModes.h"
 #include "storage/TerminalSide.h"
 
 // Lines edited at the terminal with the keys of app/LineEditor.h: waits for
@@ -38,6 +37,14 @@ class TerminalLines : public LineSource {
 
  private:
   enum class Wait { Input, Timeout, Woken, Ended };
+  enum class KeyWait { Key, Interrupted, Ended };
+  // Waits until a whole key press comes and takes it into press: reads,
+  // gives up the start of a sequence whose rest does not come, and puts the
+  // editing mode back after a resize or a stop. Interrupted for a Ctrl-C
+  // sent from elsewhere, Ended when input ends or a signal ends the run.
+  // While `editing`, the line is drawn first when it is stale, and an Escape
+  // alone waits as long as an Alt key may take.
+  KeyWait nextKey(KeyPress& press, bool editing);
   bool editLine(std::string& line);
   void dropReadAhead();
   // Until bytes come, a signal or a resize wakes the wait, or input ends.
@@ -83,4 +90,5 @@ class TerminalLines : public LineSource {
   size_t submittedCursor = 0;
   bool resumeSubmitted = false;  // the next line starts as `submitted`
   bool ctrlD = false;
+  bool stale = true;  // the line on the screen is not the editor's
 };
