@@ -319,6 +319,20 @@ def held_nested_replay(shell):
         read_file(shell, "after.txt")
 
 
+def nested_replay_names_the_inner_line(shell):
+    # A hint and a held line inside a nested replay name the nested file and
+    # their own line in it, not the line of the OPEN in the outer file.
+    write_file(shell, "outer.txt", b"SHOW MoarFood ;\nSHOW MoarFood ;\nOPEN inner ;\n")
+    write_file(shell, "inner.txt", b"SHOW Fod ;\nbogus ;\n")
+    shell.send(b"OPEN outer ;\r")
+    out = shell.expect(PAUSED)
+    assert b"(from line 1 of inner.txt)" in out, out
+    assert b"line 2 of inner.txt: bogus is not a command" in out, out
+    assert b"of outer.txt" not in out, out
+    shell.send(b"\r")
+    shell.expect(NEXT_PROMPT)
+
+
 def save_over_unread_file(shell):
     write_file(shell, "pets.txt", PETS)
     shell.send(b"SAVE pets ;\r")
@@ -492,6 +506,7 @@ SCENARIOS = [
     (held_paste_sets_the_rest_aside, 0),
     (held_replayed_line_stopped_and_run, 1),
     (held_nested_replay, 0),
+    (nested_replay_names_the_inner_line, 0),
     (save_over_unread_file, 0),
     (save_over_opened_file, 0),
     (exit_with_nothing_unsaved, 0),
