@@ -58,10 +58,10 @@ void stopProcess(int signal) {
 }
 
 // The kernel names the leased descriptor in si_fd. Where it cannot queue
-// the lease signal it sends SIGIO, and a signal sent by kill names none:
-// then every file is taken over.
+// the lease signal it sends SIGIO, which names none: then every file is
+// taken over.
 void onLeaseBreak(int signal, siginfo_t* info, void*) {
-  if (signal == SIGIO || info->si_code <= 0) {
+  if (signal == SIGIO) {
     takeMappedFilesOver();
   } else {
     answerLeaseBreak(info->si_fd);

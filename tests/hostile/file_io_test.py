@@ -15,6 +15,7 @@ with its reason; the exit status is 77 when every case asked for was skipped.
 
 import os
 import pwd
+import signal
 import stat
 import subprocess
 import sys
@@ -455,8 +456,43 @@ def check_non_blocking_output(binary, pause=0):
     return failures
 
 
+def check_value_between_one_and_two_buffers(binary):
+    # 96 KiB: more than the output buffer holds, less than two of it.
+    value = b"m" * (96 << 10)
+    done = subprocess.run([binary], input=big_value_statements(value) + b"SHOW big ;\n",
+                          capture_output=True, timeout=60)
+    expected = (STARTUP + PROMPT + echo(b"CREATE") + PROMPT + echo(b"INSERT") + PROMPT
+                + echo(b"SHOW") + value_table(value) + PROMPT)
+    failures = check_end(done, 0)
+    if done.stdout != expected:
+        failures.append("standard output differs:\n" + difference(expected, done.stdout))
+    return failures
+
+
+def check_closed_pipe_with_sigpipe_ignored(binary):
+    # With SIGPIPE ignored, as its parent may leave it, a write to a pipe
+    # nobody reads fails with EPIPE: the run goes on and ends with status 0,
+    # since a reader that went away is no output lost.
+    reader, writer = os.pipe()
+    os.close(reader)
+    done = subprocess.run([binary], input=b"SHOW Food ;\n" * 1000, stdout=writer,
+                          stderr=subprocess.PIPE, timeout=60,
+                          preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+    os.close(writer)
+    failures = []
+    if done.returncode != 0:
+        failures.append(f"ended with {done.returncode}")
+    if done.stderr:
+        failures.append(f"standard error: {done.stderr[:200]!r}")
+    return failures
+
+
 def cases():
     probes = [
+        Probe("output_of_a_value_between_one_and_two_buffers",
+              check_value_between_one_and_two_buffers),
+        Probe("output_to_a_closed_pipe_with_sigpipe_ignored",
+              check_closed_pipe_with_sigpipe_ignored),
         Probe("save_refused_over_a_file_renamed_into_place_during_its_replay",
               check_rename_during_replay),
         Probe("save_flushes_the_directory_after_the_rename", check_directory_flushed_after_rename,

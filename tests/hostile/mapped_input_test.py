@@ -129,6 +129,16 @@ def stopped(pid):
         return f.read().rsplit(b")", 1)[1].split()[0] == b"T"
 
 
+def stop_and_continue(shell):
+    """A stop, and the shell let go on, while it waits for input."""
+    time.sleep(0.2)
+    shell.send_signal(signal.SIGTSTP)
+    deadline = time.monotonic() + 60
+    while not stopped(shell.pid) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    shell.send_signal(signal.SIGCONT)
+
+
 def stop_then(change):
     """change made while the shell is stopped by Ctrl-Z, then it goes on.
     The shell runs in a process group of its own (Changed), so that the
@@ -149,10 +159,12 @@ class Changed:
     mid-way, change(path, shell) changes the file. The run must be that of
     expected, the script a reading shell would have run."""
 
-    def __init__(self, name, change, expected=SCRIPT, blocked=(), replayed=False):
+    def __init__(self, name, change, expected=SCRIPT, blocked=(), replayed=False,
+                 before_open=None):
         self.name, self.change, self.expected = name, change, expected
         self.blocked = blocked  # signals blocked by whoever starts the shell
         self.replayed = replayed
+        self.before_open = before_open  # done to the shell before OPEN is sent
         self.as_nobody = False
 
     def skip(self, binary):
@@ -169,6 +181,8 @@ class Changed:
                     [binary], cwd=work, stdin=subprocess.PIPE if self.replayed else script,
                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, process_group=0,
                     preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_BLOCK, self.blocked))
+            if self.before_open:
+                self.before_open(shell)
             if self.replayed:
                 shell.stdin.write(OPEN_SCRIPT)
                 shell.stdin.close()
@@ -258,6 +272,9 @@ def cases():
         Changed("replayed_file_rewritten_in_place", lambda path, shell: rewrite(path),
                 replayed=True),
         Changed("replayed_file_truncated_while_stopped", stop_then(truncate), replayed=True),
+        # The handler that copies before a stop is there again after one.
+        Changed("replayed_file_truncated_while_stopped_a_second_time", stop_then(truncate),
+                replayed=True, before_open=stop_and_continue),
         ReadAsItComes("input_open_for_writing_elsewhere", OpenForWriting),
         ReadAsItComes("input_of_another_user", Nothing, nobody=True),
     ]

@@ -135,6 +135,32 @@ def while_waiting(binary, signum, ignored):
         return problems + ended
 
 
+def stop_ignored_at_start(binary):
+    """A job-control stop ignored when the shell started stays ignored: the
+    shell neither stops nor loses the run."""
+    with tempfile.TemporaryDirectory(prefix="dbms-signal-") as work:
+        expected = output_of(binary, work, FINISHED)
+        shell = start(binary, work, ignored=signal.SIGTSTP)
+        shell.stdin.write(FINISHED)
+        shell.stdin.flush()
+        seen = read_at_least(shell, len(expected))
+        shell.send_signal(signal.SIGTSTP)
+        time.sleep(0.3)
+        with open("/proc/%d/stat" % shell.pid, "rb") as f:
+            state = f.read().rsplit(b")", 1)[1].split()[0]
+        if state == b"T":
+            shell.send_signal(signal.SIGCONT)
+        out, _ = shell.communicate(b"SHOW MoarFood ;\n", timeout=TIMEOUT)
+        whole = output_of(binary, work, FINISHED + b"SHOW MoarFood ;\n")
+        problems = []
+        if state == b"T":
+            problems.append("SIGTSTP ignored at start: the shell stopped")
+        if shell.returncode != 0 or seen + out != whole:
+            problems.append("SIGTSTP ignored at start: ended with %d after %r"
+                            % (shell.returncode, out[-200:]))
+        return problems
+
+
 def write_tables(work):
     """a and b: 1,000 short values each; la and lb: 1,000 values of 1 KB each,
     so that a difference of their products takes about a second."""
@@ -255,6 +281,7 @@ def main():
         problems += during_statement(binary, signum)
     for signum, ignored in WHILE_WAITING:
         problems += while_waiting(binary, signum, ignored)
+    problems += stop_ignored_at_start(binary)
     problems += cut_statements(binary)
     problems += during_save(binary)
     return report(problems, "every signal ended the run by itself, output and files intact")
