@@ -5,6 +5,7 @@
 
 #include "storage/DBEngine.h"
 #include "storage/RowSet.h"
+#include "storage/TextList.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
@@ -392,12 +393,12 @@ TEST(SetOperatorsTest, ManyRows) {
   EXPECT_EQ(shapeOf(engine.setDiff(a, b)), (Shape{"TEMP", kv, diffRows}));
 }
 
-// Operands longer than a chunk of value handles (65,536): the difference's
+// Operands longer than a chunk of value handles: the difference's
 // result shares whole chunks of its first operand where a kept stretch lines
 // up with them, the union copies runs of its second; the result and the
 // operands must then change apart.
 TEST(SetOperatorsTest, ResultsSharingChunksChangeApartFromTheirOperands) {
-  constexpr int kChunk = 1 << 16;
+  constexpr int kChunk = static_cast<int>(TextList::kChunkSize);
   const int n = 4 * kChunk + 10;
   Rows first;
   for (int i = 0; i < n; ++i) {
