@@ -3,13 +3,12 @@
 #include <atomic>
 #include <csignal>
 
-// The number of a signal that asks the running statement to stop: Ctrl-C at
-// a terminal, or a signal that ends the run. 0 when none has. The signal
-// handlers set it and the shell's loop takes a Ctrl-C back, both by the one
-// rule of app/Signals.h; long loops poll it a row at a time and stop early,
-// so a statement can be stopped without unwinding by force, and whatever it
-// was building is dropped, not stored. Atomic, so that a Ctrl-C can be taken
-// back in one step that no signal splits.
+// The number of a signal that asks the running statement to stop (Ctrl-C at
+// a terminal, or a signal that ends the run); 0 when none has. Set by the
+// handlers and taken back by the shell, both by the one rule of
+// app/Signals.h; long loops poll it a row at a time and drop what they were
+// building (docs/design.md, "Signals and the terminal"). Atomic, so that a
+// Ctrl-C is taken back in one step no signal splits.
 inline std::atomic<int> pendingSignal = 0;
 static_assert(std::atomic<int>::is_always_lock_free, "set in signal handlers");
 
