@@ -47,20 +47,20 @@ class TemporaryFile {
   sigset_t maskBefore{};
 };
 
-// Writes a new version of the file at path. The text goes to a temporary file
+// Writes a new version of the file at path: the text goes to a temporary file
 // beside the file replaced, which commit() flushes to disk and renames over
 // it; until then, and whenever anything fails, the old file stays as it was.
-//
-// A path that is a symbolic link is written through: the file it leads to is
-// replaced in its own directory and the link stays; a link that leads to no
-// file makes that file, as open(2) would. A link anywhere on the path is not
-// followed where the kernel's protected_symlinks rule would refuse it
-// (storage/LinkWalk.h). Only a regular file is replaced: a directory, a
-// device or a named pipe is refused, since a regular file in
-// its place would change what the name is. The file replaced is the one whose
-// write permission is checked and whose protection the new version takes: its
-// permission bits, and its owner and group where the process may set them. A
-// new file gets 0666 less the umask and the saver's owner, as open(2) gives.
+// - A link on the path is written through: the file it leads to is replaced
+//   in its own directory and the link stays; a link that leads to no file
+//   makes that file, as open(2) would. No link is followed where the
+//   kernel's protected_symlinks rule would refuse it (storage/LinkWalk.h).
+// - Only a regular file is replaced: a directory, a device or a named pipe
+//   is refused at kOpen, since a regular file in its place would change what
+//   the name is.
+// - The file replaced is the one whose write permission is checked and whose
+//   protection the new version takes: its permission bits, and its owner and
+//   group where the process may set them. A new file gets 0666 less the
+//   umask and the saver's owner, as open(2) gives.
 class FileReplacer {
  public:
   // The size of the buffer: a text longer than this goes straight to the
@@ -73,9 +73,9 @@ class FileReplacer {
 
   // Adds text to the new version; after a failure, does nothing.
   void write(std::string_view text);
-  // Puts the new version in place and says whether it is, or the first step
-  // that failed. The rename is the point of no return, so nothing after it
-  // fails the commit.
+  // Puts the new version in place.
+  // RETURNS done when it is in place, or the first step that failed; the
+  // rename is the point of no return, and nothing after it fails the commit.
   IoStatus commit();
 
  private:
