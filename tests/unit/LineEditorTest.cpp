@@ -98,6 +98,7 @@ const KeyCase kKeyCases[] = {
     {"Home as ESC [ 1 ~", {}, "abc\x1b[1~", "|abc"},
     {"Ctrl-E goes to the end", {}, "abc" HOME "\x05", "abc|"},
     {"End as ESC [ F and ESC [ 4 ~", {}, "ab" HOME "\x1b[F" HOME "\x1b[4~", "ab|"},
+    {"Home and End as rxvt sends them, ESC [ 7 ~ and ESC [ 8 ~", {}, "ab\x1b[7~x\x1b[8~y", "xaby|"},
     {"Backspace deletes before the cursor", {}, "abc\x7f", "ab|"},
     {"Ctrl-H is Backspace", {}, "abc\x08", "ab|"},
     {"Backspace at the start does nothing", {}, "ab" HOME "\x7f", "|ab"},
