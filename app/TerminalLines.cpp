@@ -37,7 +37,6 @@ constexpr char kCtrlC = '\x03';
 // After the count of lines; both end their line.
 constexpr const char* kPastedLinesDropped = " pasted lines that had not run were dropped.\n";
 constexpr const char* kPastedLineDropped = " pasted line that had not run was dropped.\n";
-constexpr std::string_view kPasteStart = "\x1b[200~";
 // After a question, when keys that do not answer it come; ends its row.
 constexpr std::string_view kAnswerKeys =
     "Only y typed alone goes ahead; Enter, n, Esc or Ctrl-C goes back.\r\n";
