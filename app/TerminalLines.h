@@ -19,14 +19,16 @@ class TerminalLines : public LineSource {
   bool nextLine(std::string_view& line) override;
 
   // Shows notice on a row of its own, straight on the terminal, and waits
-  // for the answer (storage/TerminalSide.h): kYes only for "y" alone in one
-  // read, typed after the notice was drawn, outside a paste; kNo for Enter,
-  // n, Esc or Ctrl-C, and for a Ctrl-C that came while the statement ran;
-  // kNone when input ends or a signal ends the run. Anything else is no
-  // answer, and once says which keys answer. The lines typed or pasted
-  // ahead of the notice are never run: they go into the history, and the
-  // notice says how many. Throws nothing: with no memory left the answer is
-  // kNo.
+  // for the answer (storage/TerminalSide.h). The lines typed or pasted ahead
+  // of the notice are never run: they go into the history, and the notice
+  // says how many.
+  // RETURNS
+  // - kYes only for "y" alone in one read, typed after the notice was drawn,
+  //   outside a paste;
+  // - kNo for Enter, n, Esc or Ctrl-C, for a Ctrl-C that came while the
+  //   statement ran, and where no memory is left (it throws nothing);
+  // - kNone when input ends or a signal ends the run.
+  // Any other key is no answer, and the first one says which keys answer.
   Answer ask(std::string_view notice);
   // Makes the next line start as the last one handed out was, its cursor
   // where it stood when Enter was pressed.
