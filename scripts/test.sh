@@ -6,9 +6,12 @@
 # warning as an error, and a missing GoogleTest stops the run at once.
 #
 # A failed stage does not stop the others, except the tests of a build that
-# failed, which are counted as failed without running. The run ends with the
-# line "N passed, M failed" over the stages, and its status is 1 when any
-# failed. JOBS bounds the compilers and tests run at once (default: the cores).
+# failed, which are counted as failed without running. Each stage prints its
+# name and, for the builds and tests, only what went wrong and the counts
+# (the compilers' and ctest's own output stay in the build directory). The
+# run ends with the line "N passed, M failed" over the stages, and its status
+# is 1 when any failed. JOBS bounds the compilers and tests run at once
+# (default: the cores).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 export JOBS=${JOBS:-$(nproc)}
