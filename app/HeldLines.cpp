@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
-#include <string>
 #include <string_view>
 
 #include "app/TerminalOutput.h"
@@ -38,24 +38,29 @@ void writeFreshRow() {
 }
 
 // A hint on a row of its own, below a message that may not have ended its
-// line. Inside a replay it names the line it came from.
+// line. Inside a replay it names the line it came from. Written in pieces,
+// with no memory asked for: a run that ends for want of it still has its
+// hints.
 void writeHint(std::string_view hint) {
   const ReplayStack& replays = asking.engine->runState().replays;
   if (hint.empty() && replays.empty()) {
     return;  // nothing to say
   }
-  std::string text(kDim);
-  text += hint;
+  writeFreshRow();
+  writeText(std::cout, kDim);
+  writeText(std::cout, hint);
   if (!replays.empty()) {
     const ReplayedFile& place = replays.entries().back();
-    text += hint.empty() ? "from " : " (from ";
-    text += "line " + std::to_string(place.line) + " of " + place.name;
-    text += hint.empty() ? "" : ")";
+    char number[24];
+    const char* end = std::to_chars(number, number + sizeof number, place.line).ptr;
+    writeText(std::cout, hint.empty() ? "from line " : " (from line ");
+    writeText(std::cout, std::string_view(number, static_cast<size_t>(end - number)));
+    writeText(std::cout, " of ");
+    writeText(std::cout, place.name);
+    writeText(std::cout, hint.empty() ? "" : ")");
   }
-  text += kPlain;
-  text += '\n';
-  writeFreshRow();
-  writeText(std::cout, text);
+  writeText(std::cout, kPlain);
+  writeText(std::cout, "\n");
 }
 
 Answer askAtTerminal(std::string_view notice) {

@@ -162,7 +162,14 @@ int runShell() {
       }
       break;
     }
-    runTypedLine(line, engine, terminal);
+    try {
+      runTypedLine(line, engine, terminal);
+    } catch (const std::bad_alloc&) {
+      // Not from the statement, which fails alone inside parse: from around
+      // it. The run goes on.
+      releaseOutput();
+      std::cout << kOutOfMemory;
+    }
     actOnSignalAfterStatement();
   }
   actOnSignalAtEnd();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-#include <new>
 #include <unordered_set>
 #include <utility>
 
@@ -46,24 +45,21 @@ std::vector<std::string>& dueHints() {
 
 void writeDueHints(size_t from) {
   std::vector<std::string>& all = dueHints();
-  if (from >= all.size()) {
+  const size_t end = all.size();
+  if (from >= end) {
     return;
   }
-  try {
-    // Taken first: a writer that gives a hint of its own adds it after them.
-    std::vector<std::string> due(
-        std::make_move_iterator(all.begin() + static_cast<ptrdiff_t>(from)),
-        std::make_move_iterator(all.end()));
-    all.resize(from);
-    const TerminalSide* side = terminalSide();
-    for (size_t i = 0; i < due.size(); ++i) {
-      if (side != nullptr && std::find(due.begin(), due.begin() + i, due[i]) == due.begin() + i) {
-        side->writeHint(due[i]);
+  // Read in place, so that writing them needs no memory (the run may be
+  // ending for want of it).
+  if (const TerminalSide* side = terminalSide()) {
+    for (size_t i = from; i < end; ++i) {
+      if (std::find(all.begin() + static_cast<ptrdiff_t>(from),
+                    all.begin() + static_cast<ptrdiff_t>(i), all[i]) == all.begin() + i) {
+        side->writeHint(all[i]);
       }
     }
-  } catch (const std::bad_alloc&) {
-    all.resize(std::min(from, all.size()));  // hints are an aid: left out
   }
+  all.erase(all.begin() + static_cast<ptrdiff_t>(from), all.begin() + static_cast<ptrdiff_t>(end));
 }
 
 std::string listOfNames(const std::vector<std::string>& names) {

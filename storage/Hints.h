@@ -59,10 +59,9 @@ inline void markStatementRejected() {
 }
 
 // Hands the hints given since the last call, from the `from`-th on, to the
-// writer, in order, each text once. Called when a statement's output is done
-// (with the count due when it began: a line that OPEN replays writes its own
-// hints, not those of the OPEN), before the shell asks a question, and
-// before the run ends.
+// writer, in order, each text once; the writer gives no hint of its own. Called when a statement's
+// output is done (with the count due when it began: a line that OPEN replays writes its own hints,
+// not those of the OPEN), before the shell asks a question, and before the run ends.
 void writeDueHints(size_t from = 0);
 
 // The hint after a lookup that found no table named name: the names of the
