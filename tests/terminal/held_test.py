@@ -10,6 +10,7 @@ pty_test.py.
 """
 
 import os
+import signal
 import sys
 import time
 
@@ -174,6 +175,16 @@ def held_line_run_with_y(shell):
     # The notice said it: no hint says it again.
     assert DIM not in shell.output[shell.seen:], shell.output[shell.seen:]
     return ended
+
+
+def held_line_with_no_answer_to_come(shell):
+    # The terminal hangs up while the question waits: no answer can come,
+    # and the line runs as piped.
+    shell.send(b"bogus ;\r")
+    shell.expect(HELD)
+    shell.signal_shell(signal.SIGHUP)
+    shell.expect(b"Not a valid command or query.")
+    return shell.finish()
 
 
 def held_insert_run_with_y(shell):
@@ -499,6 +510,7 @@ SCENARIOS = [
     (held_line_suspended, 0),
     (held_line_run_with_y, 1),
     (held_insert_run_with_y, 1),
+    (held_line_with_no_answer_to_come, 1),
     (not_an_answer, 0),
     (typed_ahead_answers_nothing, 0),
     (going_back_at_held_line, 0),
