@@ -3,9 +3,10 @@
 // probe answers. Before each line it writes "line N" to standard error. At
 // the question a mistake asks it writes "ends" and goes back; once the line
 // is over (withdrawn, or its replays stopped) it writes "same" when the
-// tables, the command log and the files are as they were when the question
-// came (the log less the line that asked), or "changed: " and what changed,
-// and ends with status 1, as the line would have ended the run. SAVE's
+// tables, the command log and the files are as they were before the typed
+// line (for a line of a replay: when the question came, the log less the
+// line that asked), or "changed: " and what changed, and ends with status 1,
+// as the line would have ended the run. SAVE's
 // question is answered "y", as a piped SAVE replaces the file.
 #include <unistd.h>
 
@@ -41,7 +42,8 @@ struct Snapshot {
 
 DBEngine* engine = nullptr;
 bool asked = false;
-Snapshot atQuestion;
+Snapshot beforeLine;
+Snapshot expected;
 
 std::string tablesText(const DBEngine& db) {
   std::string text;
@@ -97,22 +99,24 @@ Answer answer(std::string_view notice) {
   }
   say("ends");
   asked = true;
-  atQuestion = {tablesText(*engine), logText(*engine, 1), filesHere()};
+  expected = engine->runState().replays.empty()
+                 ? beforeLine
+                 : Snapshot{tablesText(*engine), logText(*engine, 1), filesHere()};
   return Answer::kNo;
 }
 
 constexpr TerminalSide kProbeSide{noHint, answer};
 
-// What differs from the snapshot taken at the question.
+// What differs from what a withdrawn line must leave.
 std::string changes() {
   std::string what;
-  if (tablesText(*engine) != atQuestion.tables) {
+  if (tablesText(*engine) != expected.tables) {
     what += " tables";
   }
-  if (logText(*engine, 0) != atQuestion.log) {
+  if (logText(*engine, 0) != expected.log) {
     what += " log";
   }
-  if (filesHere() != atQuestion.files) {
+  if (filesHere() != expected.files) {
     what += " files";
   }
   return what;
@@ -131,6 +135,7 @@ int main() {
   std::string_view line;
   for (size_t number = 1; input.nextLine(line); ++number) {
     say("line " + std::to_string(number));
+    beforeLine = {tablesText(db), logText(db, 0), filesHere()};
     parse(line, db);
     if (asked) {
       const std::string changed = changes();
