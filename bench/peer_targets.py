@@ -40,31 +40,44 @@ class PeerMeasured:
         return max(r.peaks_kb) if r else None
 
 
-def peer_pair(workload, n, peer):
-    """dbms's time over peer's, the median of the rounds both ran."""
+def peer_pair(workload, n, peer, ours_tool="dbms"):
+    """ours_tool's time over peer's, the median of the rounds both ran."""
     def compute(m):
         rec = m.records.get((workload, n))
-        ours, theirs = m.runs(workload, n), m.runs(workload, n, peer)
+        ours, theirs = m.runs(workload, n, ours_tool), m.runs(workload, n, peer)
         if not rec or not ours or not theirs:
             return None
-        ratios = [1 / x for x in peers.round_ratios(rec, peer)]
+        ratios = peers.round_ratios(rec, ours_tool, peer)
         cpus = [a / b for a, b in zip(ours.cpus, theirs.cpus)]
         lo, hi = quartiles(ratios)
-        return Figure(statistics.median(ratios), "dbms %.3f s vs %s %.3f s, median of %d rounds,"
+        return Figure(statistics.median(ratios), "%s %.3f s vs %s %.3f s, median of %d rounds,"
                       " ratio range %.2f–%.2f" % (
-                          median_time(ours.walls), peers.tool_label(peer, workload),
+                          ours_tool, median_time(ours.walls), peers.tool_label(peer, workload),
                           median_time(theirs.walls), len(ratios), lo, hi),
                       statistics.median(cpus))
     return compute
 
 
-def peer_bytes_per_row(workload, n):
+def peer_bytes_per_row(workload, n, tool="dbms"):
     def compute(m):
-        peak = m.peak_kb(workload, n)
+        peak = m.peak_kb(workload, n, tool)
         if peak is None:
             return None
-        return Figure(peak * 1024 / n, "peak %.1f MB over %d rows, log and input included"
-                      % (peak / 1024, n))
+        return Figure(peak * 1024 / n, "%s peak %.1f MB over %d rows, the whole log kept"
+                      % (tool, peak / 1024, n))
+    return compute
+
+
+def peer_private_bytes(workload, n, tool="dbms"):
+    """The peak less the script, which a file run maps and the kernel may drop,
+    per row."""
+    def compute(m):
+        r = m.runs(workload, n, tool)
+        if not r or not r.input_bytes:
+            return None
+        peak = max(r.peaks_kb) * 1024
+        return Figure((peak - r.input_bytes) / n, "peak %.1f MB less the %.1f MB script mapped,"
+                      " over %d rows" % (peak / 2 ** 20, r.input_bytes / 2 ** 20, n))
     return compute
 
 
@@ -91,9 +104,9 @@ def peer_added_bytes(workload, n):
     return compute
 
 
-def peer_steady(workload, n):
+def peer_steady(workload, n, tool="dbms"):
     def compute(m):
-        r = m.runs(workload, n)
+        r = m.runs(workload, n, tool)
         if not r or len(r.walls) < 2:
             return None
         return Figure(max(r.walls) / min(r.walls), "%d runs, %.3f–%.3f s"
@@ -101,13 +114,13 @@ def peer_steady(workload, n):
     return compute
 
 
-def peer_peak_gb(workload, n):
+def peer_peak_gb(workload, n, tool="dbms"):
     def compute(m):
-        peak = m.peak_kb(workload, n)
+        peak = m.peak_kb(workload, n, tool)
         if peak is None:
             return None
-        return Figure(peak * 1024 / 1e9, "%.0f MiB (%.2f GiB), the largest of %d runs"
-                      % (peak / 1024, peak / 1024 ** 2, len(m.runs(workload, n).walls)))
+        return Figure(peak * 1024 / 1e9, "%s %.0f MiB (%.2f GiB), the largest of %d runs"
+                      % (tool, peak / 1024, peak / 1024 ** 2, len(m.runs(workload, n, tool).walls)))
     return compute
 
 
@@ -126,25 +139,31 @@ def peer_before(workload, n, before):
 def peer_table(before):
     ten, thirty = 10 * M, 30 * M
     rows = [
-        Target("load 10M: dbms / duckdb", "<=", 1.0, peer_pair("load", ten, "duckdb")),
-        Target("load 10M: dbms / limit", "<=", 1.2, peer_pair("load", ten, "limit")),
-        Target("load 10M: peak bytes per row", "<=", 75, peer_bytes_per_row("load", ten)),
-        Target("load: time at 30M / time at 10M", "<=", 3.3, peer_growth("load", thirty, ten)),
+        Target("load 10M from a file: dbms / floor", "<=", 1.15, peer_pair("load", ten, "floor")),
+        Target("load 10M from a pipe: dbms / floor", "<=", 1.15,
+               peer_pair("load", ten, "floor-pipe", "dbms-pipe")),
+        Target("load 10M from a pipe: dbms / duckdb", "<=", 1.0,
+               peer_pair("load", ten, "duckdb", "dbms-pipe")),
+        Target("load 10M from a pipe: peak bytes per row", "<=", 40,
+               peer_bytes_per_row("load", ten, "dbms-pipe")),
+        Target("load 10M from a file: private bytes per row", "<=", 16,
+               peer_private_bytes("load", ten)),
+        Target("load: time at 30M / time at 10M", "<=", 3.4, peer_growth("load", thirty, ten)),
     ]
     for workload in ("union", "diff"):
-        rows += [
-            Target("%s 10M, whole script: dbms / %s"
-                   % (workload, peers.tool_label("sort", workload)), "<=", 1.0,
-                   peer_pair(workload, ten, "sort")),
-            Target("%s 10M, whole script: dbms / duckdb" % workload, "<=", 1.0,
-                   peer_pair(workload, ten, "duckdb")),
-            Target("%s 10M: bytes added per operand row beyond the loaded tables" % workload,
-                   "<=", 24, peer_added_bytes(workload, ten)),
-        ]
-    rows += [Target("%s 10M: dbms max/min of its runs" % w, "<=", 1.3, peer_steady(w, ten))
-             for w in peers.WORKLOADS]
-    rows.append(Target("30M loaded twice and their union: dbms peak GB (10^9 bytes)", "<=", 6.0,
-                       peer_peak_gb("union", thirty)))
+        text_tool = peers.tool_label("sort", workload)
+        for tool, source in (("dbms", "file"), ("dbms-pipe", "pipe")):
+            rows += [
+                Target("%s 10M, whole script from a %s: dbms / %s" % (workload, source, text_tool),
+                       "<=", 0.75, peer_pair(workload, ten, "sort", tool)),
+                Target("%s 10M, whole script from a %s: dbms / duckdb" % (workload, source),
+                       "<=", 0.6, peer_pair(workload, ten, "duckdb", tool)),
+            ]
+    rows += [Target("%s 10M%s: dbms max/min of its runs" % (w, " from a pipe" if pipe else ""),
+                    "<=", 1.2, peer_steady(w, ten, "dbms-pipe" if pipe else "dbms"))
+             for w in peers.WORKLOADS for pipe in (False, True)]
+    rows.append(Target("30M loaded twice and their union, from a pipe: dbms peak GB (10^9 bytes)",
+                       "<=", 3.0, peer_peak_gb("union", thirty, "dbms-pipe")))
     rows += [Target("%s 1M: dbms time / before (before-peers.json)" % w, "<=", 1.0,
                     peer_before(w, M, before)) for w in peers.WORKLOADS]
     return rows

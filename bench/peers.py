@@ -1,7 +1,12 @@
-"""The side-by-side run at large sizes: the shell beside the limit and the
-peers that can be installed here, for load, union and diff.
+"""The side-by-side run at large sizes: the shell beside the floor and the
+peers that can be installed here, for load, union and diff, from a file and
+from a pipe.
 
     bash bench/run.sh --sizes 1M,10M,30M [--only load,union,diff] [--runs 5]
+
+The shell and the floor (../shared/bench/limit-mapped.cpp, built with the
+shell's optimisation flags) read the script as a file on standard input
+(dbms, floor) and through a pipe, `cat script | ...` (dbms-pipe, floor-pipe).
 
 The peers:
 - duckdb: DuckDB through its npm package @duckdb/node-api, driven by
@@ -40,7 +45,9 @@ from typing import List, Optional, Tuple
 from peer_inputs import BASELINE, TARGET_TABLE, WORKLOADS, expected_rows, generate, size_name
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOLS = ("dbms", "limit", "duckdb", "sqlite3", "sort")
+TOOLS = ("dbms", "dbms-pipe", "floor", "floor-pipe", "duckdb", "sqlite3", "sort")
+# The tools that read the shell's script, and whether through a pipe.
+SCRIPT_READERS = {"dbms": False, "dbms-pipe": True, "floor": False, "floor-pipe": True}
 # Tools whose check run is the timed run with a count of the result at the end.
 COUNTED_AFTER = ("duckdb", "sqlite3")
 RUNS = 5
@@ -61,14 +68,14 @@ class Setup:
     """Where the binaries and the DuckDB package are, and the pinned cores."""
 
     dbms: str
-    limit: Optional[str]
+    floor: Optional[str]
     duckdb_dir: str
     cpus: str
 
     def missing(self, tool):
         """Why tool cannot run here, or ""."""
-        if tool == "limit" and not self.limit:
-            return "limit not built"
+        if tool.startswith("floor") and not self.floor:
+            return "floor not built"
         if tool == "duckdb" and not os.path.isdir(
                 os.path.join(self.duckdb_dir, "node_modules", "@duckdb", "node-api")):
             return "@duckdb/node-api not installed in %s" % self.duckdb_dir
@@ -78,8 +85,6 @@ class Setup:
 
 
 def applies(tool, workload):
-    if tool == "limit":
-        return workload == "load"
     if tool == "sort":
         return workload in ("union", "diff")
     return True
@@ -94,8 +99,10 @@ class Command:
 def command(setup, tool, workload, inputs, check=False):
     """How tool runs workload; a check run's standard output ends with the
     number of rows of the result."""
-    if tool in ("dbms", "limit"):
-        binary = setup.dbms if tool == "dbms" else setup.limit
+    if tool in SCRIPT_READERS:
+        binary = setup.dbms if tool.startswith("dbms") else setup.floor
+        if not check and SCRIPT_READERS[tool]:
+            return Command(("bash", "-c", 'cat "$1" | "$0"', binary, inputs.script(workload)))
         if not check:
             return Command((binary,), inputs.script(workload))
         # The script and a SHOW of the result through a pipe; the rows of its
@@ -245,9 +252,8 @@ def measure(setup, workload, inputs, cwd, runs, tools, commit):
                 # The check differs from the timed run by a count of the result:
                 # a slow tool's check serves as its first timed run.
                 record(result, ran)
-        cmd = command(setup, tool, workload, inputs)
-        if cmd.stdin:
-            result.input_bytes = os.path.getsize(cmd.stdin)
+        if tool in SCRIPT_READERS:
+            result.input_bytes = os.path.getsize(inputs.script(workload))
         results.append(result)
         sys.stderr.write("peers %-6s %5s %-8s %s\n"
                          % (workload, size_name(inputs.n), tool, result.check))

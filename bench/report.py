@@ -275,7 +275,9 @@ def peer_lines(records, targets_list, command, elapsed):
         " of this tool's time over the shell's in the same round; peak is the largest maximum"
         " resident set size that wait4 reported over the runs (of the largest process of a"
         " pipeline); bytes/row (loads) is that peak over the rows loaded, the kept log and"
-        " the input included. dbms and the limit read the shell's script; duckdb (two threads,"
+        " the input included. dbms and the floor (`limit-mapped.cpp`, built with the shell's flags)"
+        " read the shell's script, as a file on standard input and, as dbms-pipe and"
+        " floor-pipe, through a pipe (`cat script |`); duckdb (two threads,"
         " `@duckdb/node-api`), sqlite3 (`.import --csv`) and sort/comm read the same rows as"
         " two CSV files. comm's time includes sorting both inputs. load2 (the two loads of"
         " union and diff alone) is run once, for what union and diff add to the peak.",

@@ -45,6 +45,9 @@ from records import Extras, Run, from_json, to_json  # noqa: E402
 
 DEFAULT_LIMIT = os.path.join(os.path.dirname(os.path.dirname(HERE)), "shared", "bench",
                              "limit.cpp")
+# The floor of the peers' run, built with the shell's Release flags.
+DEFAULT_FLOOR = os.path.join(os.path.dirname(DEFAULT_LIMIT), "limit-mapped.cpp")
+FLOOR_FLAGS = ("-O3", "-DNDEBUG")
 
 
 def measure_size(workload, n, tools, args, timed_out):
@@ -143,6 +146,8 @@ def parse_args():
                    help="the two cores the peers' run is pinned to (default: the idlest two)")
     p.add_argument("--limit-source", default=os.environ.get("DBMS_BENCH_LIMIT", DEFAULT_LIMIT),
                    help="the limit's source, compiled at run time (default %(default)s)")
+    p.add_argument("--floor-source", default=os.environ.get("DBMS_BENCH_FLOOR", DEFAULT_FLOOR),
+                   help="the peers' run's floor, compiled at run time (default %(default)s)")
     args = p.parse_args()
     args.build = os.path.abspath(args.build)
     args.work = os.path.abspath(args.work)
@@ -162,10 +167,10 @@ def run_peers(args, started):
     if unknown:
         sys.stderr.write("the peers' run has no workload or tool: %s\n" % ", ".join(unknown))
         return 2
-    limit, why = toolbox.build_limit(args.limit_source, args.build)
+    floor, why = toolbox.build_limit(args.floor_source, args.build, "limit-mapped", FLOOR_FLAGS)
     if why:
         sys.stderr.write(why + "\n")
-    setup = peers.Setup(os.path.join(args.build, "dbms"), limit,
+    setup = peers.Setup(os.path.join(args.build, "dbms"), floor,
                         os.path.join(args.build, "peers"), args.cpus or peers.idle_cpus())
     sys.stderr.write("peers: pinned to cores %s\n" % setup.cpus)
     work = os.path.join(args.build, "bench-peers")

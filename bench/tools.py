@@ -140,21 +140,23 @@ def sqlite_counts(expected, out):
     return Count(got, expected.get("sql_rows", expected["rows"]))
 
 
-def build_limit(source, build_dir):
-    """Compiles the limit from its source where it lies; returns (path, why
-    not) with path None when there is no limit to run."""
-    binary = os.path.join(build_dir, "bench", "limit")
+def build_limit(source, build_dir, name="limit", flags=("-O2",)):
+    """Compiles the limit (or another program beside the shell, `name`) from
+    its source where it lies; returns (path, why not) with path None when
+    there is none to run."""
+    binary = os.path.join(build_dir, "bench", name)
     if not os.path.exists(source):
-        return None, "limit not measured: %s not found" % source
+        return None, "%s not measured: %s not found" % (name, source)
     if os.path.exists(binary) and os.path.getmtime(binary) >= os.path.getmtime(source):
         return binary, ""
     os.makedirs(os.path.dirname(binary), exist_ok=True)
     proc = subprocess.run(
-        ["g++", "-O2", "-std=c++20", "-o", binary, source], capture_output=True, text=True
+        ["g++"] + list(flags) + ["-std=c++20", "-o", binary, source], capture_output=True,
+        text=True
     )
     if proc.returncode != 0:
-        return None, "limit not measured: %s does not build: %s" % (
-            source, (proc.stderr.strip().splitlines() or ["?"])[0])
+        return None, "%s not measured: %s does not build: %s" % (
+            name, source, (proc.stderr.strip().splitlines() or ["?"])[0])
     return binary, ""
 
 
