@@ -222,27 +222,6 @@ TokenList insertValuesForm(TokenCursor& cursor, DBEngine::NamedTables tables, DB
   return insertRow(cursor, tables, engine.runState().values.lend(), engine);
 }
 
-// Whether token is word: with word known when this is compiled, a compare of
-// a few bytes in place of a call.
-[[gnu::always_inline]] inline bool is(std::string_view token, std::string_view word) {
-  return token.size() == word.size() && std::memcmp(token.data(), word.data(), word.size()) == 0;
-}
-
-// Whether line begins with opening, which is at least 8 bytes long: compared
-// 8 bytes at a time in place of a call.
-bool beginsWith(std::string_view line, std::string_view opening) {
-  const size_t size = opening.size();
-  if (size < 8 || line.size() < size) {
-    return false;
-  }
-  for (size_t at = 0; at + 8 < size; at += 8) {
-    if (load64(line.data() + at) != load64(opening.data() + at)) {
-      return false;
-    }
-  }
-  return load64(line.data() + size - 8) == load64(opening.data() + size - 8);
-}
-
 // Where a row line's values go as readRowValues reads them. For a logged
 // line: kept values, parts of the line.
 struct KeptValues {
@@ -303,7 +282,7 @@ template <typename Sink>
       next = token.data() + token.size() + 1;
     }
     token = tokens.next();
-    const bool comma = is(token, ",");
+    const bool comma = isWord(token, ",");
     if constexpr (Sink::kNotesForm) {
       usual = usual && comma == (i + 1 < columns.size()) && (!comma || beginsAt(token, next));
       next += comma ? 2 : 0;
@@ -312,11 +291,11 @@ template <typename Sink>
       token = tokens.next();
     }
   }
-  if (!is(token, ")")) {
+  if (!isWord(token, ")")) {
     return {};
   }
   const std::string_view end = tokens.next();
-  if (!is(end, ";") || !tokens.next().empty()) {
+  if (!isWord(end, ";") || !tokens.next().empty()) {
     return {};
   }
   if constexpr (Sink::kNotesForm) {
@@ -333,7 +312,7 @@ DBEngine::NamedTables readRowInto(std::string_view line, Sink sink, DBEngine& en
   // The rows of a load open alike: a line that opens with the bytes the last
   // row line opened with has the same words up to its first value.
   RunState::RowOpening& last = engine.runState().rowOpening;
-  if (beginsWith(line, last.text)) {
+  if (beginsWithText(line, last.text)) {
     TokenScanner tokens(line.substr(last.text.size()));
     const std::string_view first = tokens.next();
     return readRowValues(tokens, first, last.table, lineEnd,
@@ -341,11 +320,12 @@ DBEngine::NamedTables readRowInto(std::string_view line, Sink sink, DBEngine& en
                          engine);
   }
   TokenScanner tokens(line);
-  if (!is(tokens.next(), kInsertKeyword) || !is(tokens.next(), kIntoWord)) {
+  if (!isWord(tokens.next(), kInsertKeyword) || !isWord(tokens.next(), kIntoWord)) {
     return {};
   }
   const std::string_view name = tokens.next();
-  if (!is(tokens.next(), kValuesWord) || !is(tokens.next(), kFromWord) || !is(tokens.next(), "(")) {
+  if (!isWord(tokens.next(), kValuesWord) || !isWord(tokens.next(), kFromWord) ||
+      !isWord(tokens.next(), "(")) {
     return {};
   }
   const std::string_view first = tokens.next();

@@ -4,6 +4,7 @@
 #include <array>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,7 +16,6 @@
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
 #include "storage/Keywords.h"
-#include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
 #include "storage/RunState.h"
 #include "storage/TerminalSide.h"
@@ -104,9 +104,9 @@ static_assert(kCommands[kInsertCommand].keyword == kInsertKeyword);
 DBEngine::NamedTables logLine(std::string_view line, DBEngine& engine, KeptText& logged) {
   RunState::RowRead& row = engine.runState().row;
   row.kept.clear();
-  if (liesInMappedFile(line)) {
+  if (std::optional<KeptText> lasting = engine.storeLastingCommand(line)) {
     // Logged where it lies; its values are parts of it.
-    logged = engine.storeCommands(line);
+    logged = *lasting;
     return readRowLine(logged, row.kept, engine);
   }
   const DBEngine::NamedTables tables = readRowLine(line, row, engine);

@@ -28,28 +28,6 @@ TextArena& rowBlocks() {
   return *blocks;
 }
 
-// Copies the size bytes at from to to in fixed-size moves that may overlap,
-// for the short values of a row: a memcpy of a variable count is a call.
-inline void copyShort(char* to, const char* from, size_t size) {
-  if (size >= 8 && size <= 16) {
-    const uint64_t head = load64(from);
-    const uint64_t tail = load64(from + size - 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + size - 8, &tail, 8);
-  } else if (size >= 4 && size < 8) {
-    const uint32_t head = static_cast<uint32_t>(load32(from));
-    const uint32_t tail = static_cast<uint32_t>(load32(from + size - 4));
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + size - 4, &tail, 4);
-  } else if (size < 4) {
-    for (size_t i = 0; i < size; ++i) {
-      to[i] = from[i];
-    }
-  } else {
-    std::memcpy(to, from, size);
-  }
-}
-
 // How many shapes back a new run of rows looks for its own before adding it:
 // a script that fills a few tables by turns finds theirs.
 constexpr size_t kShapesSearched = 8;
@@ -84,11 +62,18 @@ inline void CommandLog::record(const char* at, size_t size, bool holdsNewline) {
   newestEntry = {at, size};
 }
 
+std::optional<KeptText> CommandLog::appendIfLasting(std::string_view line) {
+  if (!liesInMappedFile(line) || line.data()[line.size()] != '\n') {
+    return std::nullopt;
+  }
+  assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a mapped line is one line");
+  record(line.data(), line.size(), false);
+  return KeptText(newestEntry);
+}
+
 KeptText CommandLog::append(std::string_view line) {
-  if (liesInMappedFile(line) && line.data()[line.size()] == '\n') {
-    assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a mapped line is one line");
-    record(line.data(), line.size(), false);
-    return KeptText(newestEntry);
+  if (std::optional<KeptText> kept = appendIfLasting(line)) {
+    return *kept;
   }
   const bool holdsNewline = !line.empty() && std::memchr(line.data(), '\n', line.size()) != nullptr;
   // Room for a run before the copy, so that a line for which memory runs out
@@ -107,7 +92,7 @@ uint32_t CommandLog::shapeOf(std::string_view name, std::string_view quoted) {
   const size_t searched = std::min(shapes.size(), kShapesSearched);
   for (size_t back = 1; back <= searched; ++back) {
     const RowShape& shape = shapes[shapes.size() - back];
-    if (sameText(shape.name, name) && sameText(shape.quoted, quoted)) {
+    if (sameShortText(shape.name, name) && sameShortText(shape.quoted, quoted)) {
       return static_cast<uint32_t>(shapes.size() - back);
     }
   }
@@ -126,8 +111,8 @@ void CommandLog::appendRow(std::string_view name, std::string_view quoted,
   kept.reserve(values.size());
   // The usual case, a row like the one before, needs no look at the shapes.
   const bool sameShape = !runList.empty() && runList.back().holdsRows() &&
-                         sameText(shapes[runList.back().shape].name, name) &&
-                         sameText(shapes[runList.back().shape].quoted, quoted);
+                         sameShortText(shapes[runList.back().shape].name, name) &&
+                         sameShortText(shapes[runList.back().shape].quoted, quoted);
   const uint32_t shape = sameShape ? runList.back().shape : shapeOf(name, quoted);
   char* const at = rowBlocks().allocate(bytes);
   char* next = at;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ class CommandLog {
   // begins right after it, otherwise as a copy. When memory runs out it
   // throws std::bad_alloc and the log stays as it was.
   KeptText append(std::string_view line);
+  // append where line lies for good, logging nothing otherwise: the entry,
+  // or nothing when the line was not logged.
+  std::optional<KeptText> appendIfLasting(std::string_view line);
   // Appends the row line for table `name` with quoting `quoted` (one flag a
   // value, storage/RowLine.h) and these values, at least one, as the newest
   // entry; kept receives the values as the log keeps them. The caller has

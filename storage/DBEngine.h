@@ -1,6 +1,7 @@
 #pragma once
 
 #include <list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "storage/IoStatus.h"
 #include "storage/Relation.h"
 #include "storage/RunState.h"
+#include "storage/SameText.h"
 
 // The one database of a run: the catalog of tables, in the order they were
 // added (names may repeat; a lookup finds the first), and the command log.
@@ -72,6 +74,11 @@ class DBEngine {
   // Appends line to the command log unchanged and returns the logged entry,
   // which stays valid for the rest of the process (storage/CommandLog.h).
   KeptText storeCommands(std::string_view line) { return commands.append(line); }
+  // storeCommands where line lies for good (CommandLog::appendIfLasting):
+  // the entry, or nothing and no entry.
+  std::optional<KeptText> storeLastingCommand(std::string_view line) {
+    return commands.appendIfLasting(line);
+  }
   // storeCommands for a row line in the usual form (storage/RowLine.h),
   // logged as its table and values (CommandLog::appendRow).
   void storeRowCommand(std::string_view name, std::string_view quoted,
@@ -102,7 +109,7 @@ class DBEngine {
   // Every table named `name`; writes nothing. A name found last time is
   // found again without hashing it, as each line of a load names one table.
   NamedTables findTables(std::string_view name) const {
-    if (lastFound.entry != nullptr && isSameName(lastFound.entry->first, name)) {
+    if (lastFound.entry != nullptr && sameShortText(lastFound.entry->first, name)) {
       return NamedTables(&lastFound.entry->second);
     }
     return findTablesByHash(name);
@@ -161,19 +168,6 @@ class DBEngine {
     }
   };
 
-  // Compared a byte at a time: names are short, and a call to memcmp, or the
-  // word loads of sameText, cost more than this on every line of a load.
-  static bool isSameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-      return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (a[i] != b[i]) {
-        return false;
-      }
-    }
-    return true;
-  }
   // findTables by the index, remembering what it finds.
   NamedTables findTablesByHash(std::string_view name) const;
 

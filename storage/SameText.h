@@ -5,9 +5,11 @@
 #include <cstring>
 #include <string_view>
 
-// Short texts read and compared in a few fixed-size loads in place of calls
-// to memcpy or memcmp, which cost more than the work for the values and names
-// that are hashed or compared once a row or once a line.
+// Short texts read, compared and copied in a few fixed-size loads in place of
+// calls to memcpy or memcmp, which cost more than the work for the values and
+// names that are hashed, compared or copied once a row or once a line. Every
+// equality helper of the hot paths is here, each with the reason it is not
+// the plain compare.
 
 // The 8 bytes at text.
 inline uint64_t load64(const char* text) {
@@ -52,4 +54,62 @@ inline bool sameText(std::string_view a, std::string_view b) {
            load64(a.data() + n - 8) == load64(b.data() + n - 8);
   }
   return std::memcmp(a.data(), b.data(), n) == 0;
+}
+
+// Whether token is word, with word known when this is compiled: a compare of
+// a few bytes in place of a call.
+[[gnu::always_inline]] inline bool isWord(std::string_view token, std::string_view word) {
+  return token.size() == word.size() && std::memcmp(token.data(), word.data(), word.size()) == 0;
+}
+
+// Whether two short texts, such as table names, are equal, compared a byte
+// at a time: for the few bytes of a name that a load compares on every line,
+// a call to memcmp, or the word loads of sameText, cost more.
+inline bool sameShortText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether line begins with opening, which is at least 8 bytes long (shorter
+// never matches): compared 8 bytes at a time in place of a call.
+inline bool beginsWithText(std::string_view line, std::string_view opening) {
+  const size_t size = opening.size();
+  if (size < 8 || line.size() < size) {
+    return false;
+  }
+  for (size_t at = 0; at + 8 < size; at += 8) {
+    if (load64(line.data() + at) != load64(opening.data() + at)) {
+      return false;
+    }
+  }
+  return load64(line.data() + size - 8) == load64(opening.data() + size - 8);
+}
+
+// Copies the size bytes at from to to in fixed-size moves that may overlap,
+// for the short values of a row: a memcpy of a variable count is a call.
+inline void copyShort(char* to, const char* from, size_t size) {
+  if (size >= 8 && size <= 16) {
+    const uint64_t head = load64(from);
+    const uint64_t tail = load64(from + size - 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    const uint32_t head = static_cast<uint32_t>(load32(from));
+    const uint32_t tail = static_cast<uint32_t>(load32(from + size - 4));
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else if (size < 4) {
+    for (size_t i = 0; i < size; ++i) {
+      to[i] = from[i];
+    }
+  } else {
+    std::memcpy(to, from, size);
+  }
 }
