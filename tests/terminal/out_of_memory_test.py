@@ -25,7 +25,11 @@ MEMORY_MESSAGES = (b"not enough memory", b"for want of memory")
 # Said when the question was drawn but its answer could not be waited for.
 NOT_ANSWERED = b"not enough memory to wait for the answer"
 ESCAPED = (b"terminate called", b"bad_alloc", b"Aborted", b"Segmentation")
-QUIET = 0.15  # the shell is taken to wait for a key once it says nothing for this long
+# What the shell draws when it waits for a key again: a line's prompt, or a
+# question's keys.
+WAITING = (b"Enter DBMS Commands: ", b"y runs it", b"y replaces it", b"y ends it")
+QUIET = 0.1  # and how long it then says nothing
+LOST = b"not enough memory to read the line"
 RUN_LIMIT = 30
 WORKERS = 4
 # Allocations before the first of a scenario's that are still swept: the
@@ -74,22 +78,55 @@ def wrapper(work, binary, shim, failing, count):
     return path
 
 
-def wait_quiet(shell, limit=RUN_LIMIT):
-    """Reads until the shell says nothing for QUIET seconds; False when the
-    run ended."""
-    deadline = time.monotonic() + limit
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([shell.fd], [], [], QUIET)
-        if not ready:
-            return True
-        try:
-            data = os.read(shell.fd, 65536)
-        except OSError:
+def read_more(shell, wait):
+    """Reads what comes within wait seconds: True when something came, False
+    when nothing did, None when the run ended."""
+    ready, _, _ = select.select([shell.fd], [], [], wait)
+    if not ready:
+        return False
+    try:
+        data = os.read(shell.fd, 65536)
+    except OSError:
+        return None
+    if not data:
+        return None
+    shell.output += data
+    return True
+
+
+def read_until(shell, start, found):
+    """Reads until found(output from start) holds; False when the run ended
+    first."""
+    deadline = time.monotonic() + RUN_LIMIT
+    while not found(shell.output[start:]):
+        if time.monotonic() > deadline:
+            raise AssertionError("the shell never waited again; its end: %r"
+                                 % shell.output[-300:])
+        if read_more(shell, 0.1) is None:
             return False
-        if not data:
+    return True
+
+
+def type_and_settle(shell, keys):
+    """Types keys, then reads until the shell waits for a key again: its
+    prompt or a question is drawn, and nothing more comes for a moment.
+    False when the run ended."""
+    start = len(shell.output)
+    os.write(shell.fd, keys)
+    if keys.endswith(b"\r"):
+        # The line is drawn once more as it is taken, or said to be lost;
+        # what it does follows.
+        def taken(out):
+            return min((at for at in (out.find(pty_test.LINE_TAKEN), out.find(LOST))
+                        if at >= 0), default=-1)
+        if not read_until(shell, start, lambda out: taken(out) >= 0):
             return False
-        shell.output += data
-    raise AssertionError("the shell never went quiet")
+        start += taken(shell.output[start:])
+    if not read_until(shell, start, lambda out: any(w in out for w in WAITING)):
+        return False
+    while (more := read_more(shell, QUIET)) is True:
+        pass
+    return more is False
 
 
 def run(binary, shim, scenario, failing, count=False):
@@ -106,18 +143,11 @@ def run(binary, shim, scenario, failing, count=False):
             if b"not enough memory to start" not in str(cut).encode():
                 raise
             return scenario.status, b"", None
-        ended = False
-        for keys in scenario.keys:
-            if not wait_quiet(shell):
-                ended = True
-                break
-            os.write(shell.fd, keys)
         # EXIT ends the rest, y answering its question about unsaved
         # statements; one whose own line could not be read is typed again.
-        for keys in [b"\x15EXIT ;\r", b"y"] * 3:
-            if ended or not wait_quiet(shell):
+        for keys in scenario.keys + [b"\x15EXIT ;\r", b"y"] * 3:
+            if not type_and_settle(shell, keys):
                 break
-            os.write(shell.fd, keys)
         status, _ = shell.finish()
         counted = None
         if count:
