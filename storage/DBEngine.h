@@ -114,12 +114,13 @@ class DBEngine {
     }
     return findTablesByHash(name);
   }
-  // The first table named `name`. When there is none, writes kNoSuchRelation
-  // (no end of line) and returns the catalog's first table, or an empty table
-  // without columns when the catalog is empty. Valid until the catalog next
-  // gains or loses a table. Rows may be changed through it; a name set
-  // through it is the object's alone: the catalog keeps finding, listing and
-  // removing the table under the name it was added with.
+  // RETURNS the first table named `name`, valid until the catalog next gains
+  // or loses a table. Rows may be changed through it; a name set through it
+  // is the object's alone: the catalog keeps finding, listing and removing
+  // the table under the name it was added with.
+  // FAILS where there is none: writes kNoSuchRelation (no end of line) and
+  // returns the catalog's first table, or an empty table without columns
+  // when the catalog is empty.
   Relation& getTableFromName(const std::string& name);
 
   // Relational operators. Each result is a new table; operands are not changed.
