@@ -34,13 +34,17 @@ class LineReader {
   LineReader(int descriptor, std::ostream& flushed, std::string_view ahead = {},
              AtSignal atSignal = AtSignal::kStops);
 
-  // The next line, without its "\n", into line: a view of ahead where the
-  // line lies there whole, followed by "\n"; otherwise a view valid until
-  // the next call. A last line without "\n" counts, unless a signal that
-  // stops statements ended the wait for the rest of it (kEnd: a line cut
-  // short is never run). A signal ends a wait at once, unless the reader
-  // reads on at a signal. After kLost, reading goes on with the line after
-  // the lost one.
+  // Reads the next line, without its "\n", into line: a view of ahead where
+  // the line lies there whole, followed by "\n"; otherwise a view valid
+  // until the next call.
+  // RETURNS
+  // - kLine for a line; a last line without "\n" counts, unless a signal
+  //   that stops statements ended the wait for its rest (then kEnd: a line
+  //   cut short is never run);
+  // - kLost for a line too long for the memory there is, read past: reading
+  //   goes on with the line after it;
+  // - kEnd at the end of input, on a read error, and where a signal ends a
+  //   wait, which it does at once unless the reader reads on at a signal.
   Result readLine(std::string_view& line) {
     // The usual line lies whole in what was read: handed out in place, with
     // no call but the search for its end.
