@@ -307,7 +307,8 @@ template <typename Sink>
 
 // readRowLine into sink.
 template <typename Sink>
-DBEngine::NamedTables readRowInto(std::string_view line, Sink sink, DBEngine& engine) {
+[[gnu::always_inline]] inline DBEngine::NamedTables readRowInto(std::string_view line, Sink sink,
+                                                                DBEngine& engine) {
   const char* const lineEnd = line.data() + line.size();
   // The rows of a load open alike: a line that opens with the bytes the last
   // row line opened with has the same words up to its first value.

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <optional>
 
-#include "storage/MappedFile.h"
 #include "storage/RowLine.h"
 #include "storage/SameText.h"
 #include "storage/TextArena.h"
@@ -48,11 +47,6 @@ inline void CommandLog::makeRoomForRun() {
   }
 }
 
-inline bool CommandLog::continuesNewestRun(const char* at) const {
-  return !runList.empty() && !runList.back().oneEntry && !runList.back().holdsRows() &&
-         runList.back().start + runList.back().bytes == at;
-}
-
 inline void CommandLog::record(const char* at, size_t size, bool holdsNewline) {
   if (holdsNewline || !continuesNewestRun(at)) {
     runList.push_back(Run(at, 0, holdsNewline));
@@ -62,11 +56,7 @@ inline void CommandLog::record(const char* at, size_t size, bool holdsNewline) {
   newestEntry = {at, size};
 }
 
-std::optional<KeptText> CommandLog::appendIfLasting(std::string_view line) {
-  if (!liesInMappedFile(line) || line.data()[line.size()] != '\n') {
-    return std::nullopt;
-  }
-  assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a mapped line is one line");
+KeptText CommandLog::appendLastingInNewRun(std::string_view line) {
   record(line.data(), line.size(), false);
   return KeptText(newestEntry);
 }

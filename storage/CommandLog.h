@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "storage/KeptText.h"
+#include "storage/MappedFile.h"
 
 // Every input line of a run, in arrival order. An entry is kept one of two
 // ways:
@@ -106,7 +109,12 @@ class CommandLog {
     std::string quoted;
   };
 
-  bool continuesNewestRun(const char* at) const;
+  bool continuesNewestRun(const char* at) const {
+    return !runList.empty() && !runList.back().oneEntry && !runList.back().holdsRows() &&
+           runList.back().start + runList.back().bytes == at;
+  }
+  // appendIfLasting for a line that does not continue the newest run.
+  KeptText appendLastingInNewRun(std::string_view line);
   // The index of the shape of name and quoted in shapes, added if new.
   uint32_t shapeOf(std::string_view name, std::string_view quoted);
   // Records the entry at `at`, of size bytes and followed by '\n'. When it
@@ -120,3 +128,18 @@ class CommandLog {
   size_t count = 0;
   std::string_view newestEntry;
 };
+
+// Inline: a script's every line comes through here.
+inline std::optional<KeptText> CommandLog::appendIfLasting(std::string_view line) {
+  if (!liesInMappedFile(line) || line.data()[line.size()] != '\n') {
+    return std::nullopt;
+  }
+  assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a mapped line is one line");
+  if (!continuesNewestRun(line.data())) {
+    return appendLastingInNewRun(line);
+  }
+  runList.back().bytes += line.size() + 1;
+  ++count;
+  newestEntry = line;
+  return KeptText(line);
+}
