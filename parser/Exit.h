@@ -20,7 +20,6 @@ struct LineWithdrawn {
   enum class Why {
     kMistake,   // the user went back to mend the line
     kNotEnded,  // the user went back from ending the session
-    kNoMemory,  // no memory was left to ask
   };
   Why why;
 };
