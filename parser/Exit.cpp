@@ -22,6 +22,12 @@ std::string lossText(const RunState& run) {
          (run.savedOnce ? kSinceLastSave : kSinceStart) + (count == 1 ? " is lost" : " are lost");
 }
 
+// "line N of FILE: ", the line of the innermost replay that runs.
+std::string placeText(const ReplayStack& replays) {
+  const ReplayedFile& place = replays.entries().back();
+  return "line " + std::to_string(place.line) + " of " + place.name + ": ";
+}
+
 // The replayed lines that ran completely before the one running now, in
 // every replay under way.
 size_t linesReplayedBefore(const ReplayStack& replays) {
@@ -42,8 +48,7 @@ std::string mistakeNotice(const DBEngine& engine) {
   const RunState& run = engine.runState();
   std::string notice;
   if (!run.replays.empty()) {
-    const ReplayedFile& place = run.replays.entries().back();
-    notice = "line " + std::to_string(place.line) + " of " + place.name + ": ";
+    notice = placeText(run.replays);
   }
   notice += reasonOf(dueHints());
   notice += run.replays.empty() ? kTypedLineEnds : kReplayedLineEnds;
@@ -109,7 +114,9 @@ bool mayEndSession(const DBEngine& engine) {
   Answer answer = Answer::kNone;
   bool noMemory = false;
   try {
-    answer = side->ask(lossText(run) + kSessionEndKeys);
+    answer = side->ask(run.replays.empty()
+                           ? lossText(run) + kSessionEndKeys
+                           : placeText(run.replays) + lossText(run) + kReplayedSessionEndKeys);
   } catch (const std::bad_alloc&) {
     noMemory = true;
   }

@@ -69,6 +69,9 @@ inline constexpr const char* kSinceStart = " since the start (no SAVE yet)";
 // Follows "N statements since the last SAVE are lost".
 inline constexpr const char* kSessionEndKeys =
     " when the session ends: y ends it; Enter goes back.";
+// The same, for an EXIT that a replay reached, after "line N of FILE: ".
+inline constexpr const char* kReplayedSessionEndKeys =
+    " when the session ends: y ends it; Enter stops the replay here.";
 // What is wrong with a line whose statement gave no hint.
 inline constexpr const char* kUnsaidMistake = "this line is a statement the shell cannot run";
 // Follows what is wrong with a typed line; then perhaps ", and N statements

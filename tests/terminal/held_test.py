@@ -442,6 +442,21 @@ def exit_withdrawn_leaves_no_trace(shell):
     assert read_file(shell, "s.txt") == b"x <- Food ;\n", read_file(shell, "s.txt")
 
 
+def replayed_exit_asks(shell):
+    # An EXIT in a file asks too, naming its line; going back stops the
+    # replay there.
+    write_file(shell, "ex.txt", b"CREATE TABLE t ( a INTEGER ) ;\nEXIT ;\nSHOW Food ;\n")
+    shell.run(b"x <- Food ;")
+    shell.send(b"OPEN ex ;\r")
+    out = answer_after(shell, b"Enter stops the replay here.", b"\r")
+    assert b"line 2 of ex.txt: 1 statement since the start (no SAVE yet) is lost when the" \
+        b" session ends: y ends it;" in out, out
+    out = shell.expect(NEXT_PROMPT)
+    assert b"Failure to open: ex.txt: the replay stopped after 1 of 3 lines." in out, out
+    assert SHOW_FOOD not in out and b"Command: EXIT" not in out, out
+    session_goes_on(shell)
+
+
 def interrupt_during_a_slow_statement(shell):
     write_long_open(shell.work)
     shell.send(LONG_OPEN + b"\r")
@@ -527,6 +542,7 @@ SCENARIOS = [
     (exit_with_unsaved_work, 0),
     (ctrl_d_with_unsaved_work, 0),
     (exit_withdrawn_leaves_no_trace, 0),
+    (replayed_exit_asks, 0),
     (interrupt_during_a_slow_statement, 0),
     (no_child_processes, 0),
     (hints, 0),
