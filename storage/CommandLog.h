@@ -13,18 +13,17 @@
 #include "storage/KeptText.h"
 #include "storage/MappedFile.h"
 
-// Every input line of a run, in arrival order. An entry is kept one of two
-// ways:
-// - as text: the line lies in memory followed by '\n';
-// - as a row: a row line in the usual form (storage/RowLine.h) that came
-//   from memory that does not last, kept as its values, each followed by
-//   '\n', with its table name and quoting kept once for a run of such rows.
-//   The values are what the table's columns view, so the line's text is not
-//   kept twice, and the line is rebuilt byte for byte when it is written.
-// Entries that lie one after another form a run: the log remembers its runs,
-// not its entries, so an entry costs its text and one byte. An entry never
+// Every input line of a run, in arrival order, kept for good: an entry never
 // moves and is never freed while the process runs, so the tokens and values
-// that are views of it stay valid for good.
+// that view it stay valid (docs/design.md, "Kept text and handles"). An
+// entry is kept
+// - as text: the line in memory, followed by '\n';
+// - as a row: a row line in the usual form (storage/RowLine.h) from memory
+//   that does not last, kept as its values, each followed by '\n', its
+//   table name and quoting kept once for a run of such rows; it is rebuilt
+//   byte for byte when it is written.
+// Entries that lie one after another form a run: the log remembers its runs,
+// not its entries.
 class CommandLog {
  public:
   // Entries that follow one another in memory, all text or all rows of one
@@ -53,29 +52,30 @@ class CommandLog {
     bool oneEntry;
   };
 
-  // Appends line, which may hold any bytes, as the newest entry and returns
-  // the entry: where the line lies for good (in a mapped file,
-  // storage/MappedFile.h) without a copy, continuing the newest run when it
-  // begins right after it, otherwise as a copy. When memory runs out it
-  // throws std::bad_alloc and the log stays as it was.
+  // Appends line, which may hold any bytes, as the newest entry: where it
+  // lies for good (in a mapped file, storage/MappedFile.h), without a copy,
+  // continuing the newest run when it begins right after it; otherwise as a
+  // copy.
+  // RETURNS the entry.
+  // FAILS with std::bad_alloc when memory runs out; the log stays as it was.
   KeptText append(std::string_view line);
-  // append where line lies for good, logging nothing otherwise: the entry,
-  // or nothing when the line was not logged.
+  // append for a line that lies for good.
+  // RETURNS the entry; nothing, with nothing logged, for any other line.
   std::optional<KeptText> appendIfLasting(std::string_view line);
   // Appends the row line for table `name` with quoting `quoted` (one flag a
-  // value, storage/RowLine.h) and these values, at least one, as the newest
-  // entry; kept receives the values as the log keeps them. The caller has
-  // checked that the line is in the usual form. When memory runs out it
-  // throws std::bad_alloc and the log stays as it was.
+  // value, storage/RowLine.h) and values as the newest entry; kept receives
+  // the values as the log keeps them.
+  // REQUIRES the line in the usual form; values not empty, one a flag.
+  // FAILS with std::bad_alloc when memory runs out; the log stays as it was.
   void appendRow(std::string_view name, std::string_view quoted,
                  std::span<const std::string_view> values, std::vector<KeptText>& kept);
   // Appends to out the row line that begins at offset at of a row run's
-  // text; returns the offset where the next row begins.
+  // text. RETURNS the offset where the next row begins.
   size_t appendRowLineAt(const Run& run, size_t at, std::string& out) const;
-  // The part of the newest entry that part views, as kept text: how the
-  // tokens of the line being run become values a column may hold. A part
-  // that does not lie inside that entry is a caller's mistake; it is kept as
-  // a copy, so even then no column refers to text that may go away.
+  // RETURNS the part of the newest entry that part views, as kept text: how
+  // the tokens of the line being run become values a column may hold.
+  // REQUIRES part inside the newest entry (asserted); a build without
+  // assertions keeps a copy, so even then no column views text that may go.
   KeptText keptPart(std::string_view part) const;
   // Where the log stands: what withdrawTo goes back to.
   struct Mark {
