@@ -1,3 +1,4 @@
+#include <cassert>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -343,6 +344,7 @@ template <typename Sink>
 }  // namespace
 
 DBEngine::NamedTables readRowLine(KeptText line, std::vector<KeptText>& values, DBEngine& engine) {
+  assert(values.empty());
   return readRowInto(line.view(), KeptValues{line, values}, engine);
 }
 

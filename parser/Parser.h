@@ -28,16 +28,17 @@ LineOutcome parse(std::string_view line, DBEngine& engine);
 
 // Dispatches one statement: a command by its keyword, or a query by its
 // second token "<-". May end the process (EXIT, or an invalid statement).
-// The tokens must be views of kept text (a logged line): INSERT stores them.
-// Returns the tokens the statement did not read, whose storage may serve the
+// REQUIRES tokens that view kept text (a logged line): INSERT stores them.
+// RETURNS the tokens the statement did not read, whose storage may serve the
 // next line.
 TokenList par_line(TokenList tokens, DBEngine& engine);
 
-// The tables and values of a line that is one row for a table that takes it,
+// Reads a line that is one row for a table that takes it,
 // "INSERT INTO name VALUES FROM ( v1 , v2 ... ) ;", as par_line would insert
-// them; values, empty, receives them as parts of the logged line. No table,
-// with nothing printed, for any other line, which par_line then runs or
-// reports.
+// it; values receives the values as parts of the logged line.
+// REQUIRES values empty.
+// RETURNS the tables; none, with nothing printed, for any other line, which
+// par_line then runs or reports.
 DBEngine::NamedTables readRowLine(KeptText line, std::vector<KeptText>& values, DBEngine& engine);
 // readRowLine for a line that may not last: row receives the values as views
 // of line, their quoting and whether the line is in the usual form
