@@ -8,17 +8,19 @@
 // std::terminate and before the process ends by a signal.
 
 // Remembers the settings of the terminal on fd (standard input) and arranges
-// their restoring at exit. Returns false when fd is not a terminal.
+// their restoring at exit. RETURNS false when fd is not a terminal.
 bool takeTerminal(int fd);
 // The mode for editing a line, with bracketed paste asked for.
 void enterEditingMode();
 // The mode while a statement runs.
 void enterRunningMode();
-// Puts back the settings found by takeTerminal, discarding input not yet
-// read, so that a paste longer than the run is not run by the parent shell,
-// and leaves the cursor at the start of a row for the parent shell's prompt.
-// Waits for no output to drain: a terminal that takes none does not hold up
-// the end. Safe in a signal handler.
+// Puts back the settings found by takeTerminal:
+// - input not yet read is discarded, so that a paste longer than the run is
+//   not run by the parent shell;
+// - the cursor is left at the start of a row, for the parent shell's prompt;
+// - no output is waited for: a terminal that takes none does not hold up the
+//   end.
+// Async-signal-safe.
 void restoreTerminal();
 // Around a stop by Ctrl-Z (suspendProcess, app/Signals.h): the terminal's
 // own settings go back in place while the process is stopped, and the mode

@@ -24,14 +24,15 @@ struct LineWithdrawn {
   Why why;
 };
 
-// A statement found a mistake that ends the run with status 1 and has
-// changed nothing yet. Off a terminal, or where no answer can come, the run
-// ends as piped. At a terminal the user is asked first (what is wrong is the
-// last hint given): "y" ends the run as piped; anything else throws
-// LineWithdrawn.
+// Ends the run with status 1 for a mistake a statement found. Off a
+// terminal, or where no answer can come, the run ends as piped; at a
+// terminal the user is asked first (what is wrong is the last hint given):
+// "y" ends the run as piped, anything else throws LineWithdrawn.
+// REQUIRES the line has changed nothing yet (asserted by the engine's change
+// count).
 [[noreturn]] void endRunOnMistake(const DBEngine& engine);
 
-// Whether the session may end now: at a terminal, when statements typed
-// since the last SAVE would be lost, only when the user says so. Throws
-// nothing.
+// RETURNS whether the session may end now: always off a terminal; at one,
+// where statements typed since the last SAVE would be lost, only when the
+// user says so. Throws nothing.
 bool mayEndSession(const DBEngine& engine);
