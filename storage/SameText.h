@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,9 +26,11 @@ inline uint64_t load32(const char* text) {
   return word;
 }
 
-// The 1 to 7 bytes at text as one word, read in fixed-size loads that may
+// The count bytes at text as one word, read in fixed-size loads that may
 // overlap: a memcpy of a variable count would be a call.
+// REQUIRES 1 <= count <= 7.
 inline uint64_t tailAt(const char* text, size_t count) {
+  assert(count >= 1 && count <= 7);
   if (count >= 4) {
     return (load32(text) << 32) | load32(text + count - 4);
   }
