@@ -134,8 +134,7 @@ class DBEngine {
 
   // Writes the database file name + ".txt": the log less its last entry and
   // less the SAVE, SHOW, OPEN and CLOSE statements (storage/DatabaseFile.h).
-  // The old file stays whole unless the new one was written completely; the
-  // status says which step failed and why.
+  // FAILS with the step that failed and why; the old file then stays whole.
   IoStatus save(std::string name) const;
   // Writes every log entry to "savefile.txt", as save(name) does.
   IoStatus save() const;
