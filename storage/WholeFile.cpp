@@ -59,10 +59,6 @@ OpenFile openChecked(const std::string& path, bool mapIt) {
   if (!file.status.ok()) {
     return file;
   }
-  if (!walked.exists) {
-    file.status = IoStatus::systemFailure(Step::kOpen, ENOENT);
-    return file;
-  }
   // Without O_NONBLOCK, opening a named pipe would wait for a writer; only a
   // regular file is read, and for it the flag changes nothing.
   file.fd = ::open(walked.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
