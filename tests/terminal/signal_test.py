@@ -31,14 +31,15 @@ TIMEOUT = 60
 EXIT_WAIT = 10
 
 
-def start(binary, work, stdout=subprocess.PIPE, ignored=None):
+def start(binary, work, stdout=subprocess.PIPE, ignored=None, group=None):
     """The shell on pipes; ignored: a signal it inherits ignored, as under
-    nohup."""
+    nohup; group: 0 for a process group of its own."""
     def ignore():
         signal.signal(ignored, signal.SIG_IGN)
 
     return subprocess.Popen([binary], cwd=work, stdin=subprocess.PIPE, stdout=stdout,
-                            stderr=subprocess.PIPE, preexec_fn=ignore if ignored else None)
+                            stderr=subprocess.PIPE, preexec_fn=ignore if ignored else None,
+                            process_group=group)
 
 
 def output_of(binary, work, text):
@@ -140,7 +141,10 @@ def stop_ignored_at_start(binary):
     shell neither stops nor loses the run."""
     with tempfile.TemporaryDirectory(prefix="dbms-signal-") as work:
         expected = output_of(binary, work, FINISHED)
-        shell = start(binary, work, ignored=signal.SIGTSTP)
+        # In a process group of its own, which is not orphaned: the kernel
+        # drops a stop sent to an orphaned group, where a test runner may
+        # have put the shell.
+        shell = start(binary, work, ignored=signal.SIGTSTP, group=0)
         shell.stdin.write(FINISHED)
         shell.stdin.flush()
         seen = read_at_least(shell, len(expected))
