@@ -125,6 +125,19 @@ TEST_F(MappedFile, ABreakTakesOverTheFileItNamesAlone) {
   EXPECT_EQ(other, std::string(5000, 'b') + "\n");
 }
 
+// Where the kernel cannot queue the lease signal it sends SIGIO, which names
+// no file: every file is taken over, and its lease given up.
+TEST_F(MappedFile, SigioTakesEveryFileOver) {
+  InputFile file(std::string(5000, 'c') + "\n");
+  const std::string_view mapped = mapFile(file.fd);
+  ASSERT_EQ(mapped.size(), 5001U);
+  ASSERT_EQ(::raise(SIGIO), 0);
+  const int opened = ::open(file.path.c_str(), O_WRONLY | O_NONBLOCK | O_TRUNC);
+  EXPECT_GE(opened, 0) << "the lease was given up";
+  ::close(opened);
+  EXPECT_EQ(mapped, std::string(5000, 'c') + "\n");
+}
+
 // The shell itself truncating and rewriting its own input breaks its own
 // lease: the handler runs while the open waits, and the open then goes on.
 TEST_F(MappedFile, MappedBytesOutliveTheFilesTruncationAndRewriting) {
