@@ -29,6 +29,8 @@ SIGNALS = ["SIGHUP", "SIGINT", "SIGQUIT", "SIGTERM", "SIGILL", "SIGTRAP", "SIGAB
 REAL_TIME = [("SIGRTMIN+1", signal.SIGRTMIN + 1), ("SIGRTMAX", signal.SIGRTMAX)]
 # AddressSanitizer catches these to report a fault, and ends by a status.
 CAUGHT_BY_SANITIZER = {"SIGBUS", "SIGFPE", "SIGSEGV"}
+# The ones the shell notes: the rest it holds.
+NOTED = {"SIGHUP", "SIGINT", "SIGQUIT", "SIGTERM"}
 TRIES = 5
 TIMEOUT = 120
 
@@ -54,8 +56,8 @@ def start(binary, work):
 
 
 def cut_save(binary, work, name, signum, old, new):
-    """Returns the problems, or None when the SAVE ended before the signal
-    could come during it."""
+    """Returns the problems and whether db.txt kept the old version, or None
+    when the SAVE ended before the signal could come during it."""
     with open(os.path.join(work, "db.txt"), "wb") as f:
         f.write(old)
     shell = start(binary, work)
@@ -83,10 +85,11 @@ def cut_save(binary, work, name, signum, old, new):
         found = f.read()
     if found not in (old, new):
         problems.append(f"db.txt is neither version ({len(found)} bytes)")
+    kept_old = found == old
     extra = set(os.listdir(work)) - {"new.txt", "db.txt"}
     if extra:
         problems.append(f"unexpected files {sorted(extra)}")
-    return [f"{name}: {p}" for p in problems]
+    return [f"{name}: {p}" for p in problems], kept_old
 
 
 def main():
@@ -98,19 +101,27 @@ def main():
     old, new = b"old ;\n", version(b"n")
     failures = []
     cut = []
+    kept_old = 0
     with tempfile.TemporaryDirectory(prefix="dbms-crash-") as work:
         with open(os.path.join(work, "new.txt"), "wb") as f:
             f.write(new)
         for name, signum in chosen:
             for _ in range(TRIES):
-                problems = cut_save(binary, work, name, signum, old, new)
-                if problems is not None:
-                    failures += problems
+                outcome = cut_save(binary, work, name, signum, old, new)
+                if outcome is not None:
+                    failures += outcome[0]
                     cut.append(name)
+                    if name not in NOTED:
+                        kept_old += outcome[1]
                     break
             else:
                 failures.append(f"{name}: the SAVE was over before the signal, {TRIES} times")
-    print(f"{len(cut)} signals each cut a SAVE: {' '.join(cut)}")
+    print(f"{len(cut)} signals each cut a SAVE: {' '.join(cut)}; "
+          f"{kept_old} of those it holds left the old version")
+    # The signal comes with some 25 MiB left to write, and the SAVE gives up
+    # at its next mebibyte: one that always went on to its end never does.
+    if set(cut) - NOTED and kept_old == 0:
+        failures.append("no SAVE gave up when the signal came: each wrote the new version")
     if failures:
         print("\n".join(failures))
         sys.exit(1)

@@ -344,6 +344,16 @@ def nested_replay_names_the_inner_line(shell):
     shell.expect(NEXT_PROMPT)
 
 
+def replayed_failure_names_its_line(shell):
+    # A failure that has no hint of its own, inside a replay, still says
+    # which line of which file it came from.
+    write_file(shell, "outer.txt", b"SHOW MoarFood ;\nOPEN missing ;\n")
+    shell.send(b"OPEN outer ;\r")
+    out = shell.expect(NEXT_PROMPT)
+    assert b"Failure to open: missing.txt: No such file or directory." in out, out
+    assert DIM + b"from line 2 of outer.txt" in out, out
+
+
 def save_over_unread_file(shell):
     write_file(shell, "pets.txt", PETS)
     shell.send(b"SAVE pets ;\r")
@@ -534,6 +544,7 @@ SCENARIOS = [
     (held_replayed_line_stopped_and_run, 1),
     (held_nested_replay, 0),
     (nested_replay_names_the_inner_line, 0),
+    (replayed_failure_names_its_line, 0),
     (save_over_unread_file, 0),
     (save_over_opened_file, 0),
     (exit_with_nothing_unsaved, 0),
