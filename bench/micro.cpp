@@ -14,6 +14,7 @@
 #include "storage/Attribute.h"
 #include "storage/DBEngine.h"
 #include "storage/Relation.h"
+#include "storage/SameText.h"
 
 namespace {
 
@@ -148,6 +149,44 @@ void BM_keyAtLineEnd(benchmark::State& state) {
 
 }  // namespace
 
+// The equality helpers of storage/SameText.h beside the plain compare, over
+// 1024 pairs of equal texts of one length (in separate buffers), the lengths
+// of the table names and values a load compares: a helper pays where it
+// beats the plain compare at the lengths it is used for.
+using Equal = bool (*)(std::string_view, std::string_view);
+
+bool plainEqual(std::string_view a, std::string_view b) {
+  return a == b;
+}
+
+bool plainBeginsWith(std::string_view line, std::string_view opening) {
+  return line.starts_with(opening);
+}
+
+std::vector<std::string> textsOfLength(size_t length, char salt) {
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < 1024; ++i) {
+    texts.push_back(std::string(length, static_cast<char>('a' + i % 26)));
+    texts.back().back() = salt;
+  }
+  return texts;
+}
+
+template <Equal equal>
+void BM_equal(benchmark::State& state) {
+  const auto length = static_cast<size_t>(state.range(0));
+  const std::vector<std::string> left = textsOfLength(length, 'x');
+  const std::vector<std::string> right = textsOfLength(length, 'x');
+  for (auto _ : state) {
+    size_t same = 0;
+    for (size_t i = 0; i < left.size(); ++i) {
+      same += equal(left[i], right[i]);
+    }
+    benchmark::DoNotOptimize(same);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * left.size()));
+}
+
 BENCHMARK(BM_setOperator<&DBEngine::setUnion>)
     ->Name("BM_setUnion")
     ->RangeMultiplier(4)
@@ -173,5 +212,11 @@ BENCHMARK(BM_keyAtLineEnd)
     ->Arg(1 << 18)
     ->Arg(10 << 20)
     ->Complexity(benchmark::o1);
+
+BENCHMARK(BM_equal<plainEqual>)->Arg(1)->Arg(2)->Arg(6)->Arg(12)->Arg(28);
+BENCHMARK(BM_equal<sameText>)->Arg(1)->Arg(2)->Arg(6)->Arg(12)->Arg(28);
+// A row line's opening, "INSERT INTO t VALUES FROM ( ", against the line.
+BENCHMARK(BM_equal<plainBeginsWith>)->Arg(28);
+BENCHMARK(BM_equal<beginsWithText>)->Arg(28);
 
 BENCHMARK_MAIN();

@@ -82,7 +82,7 @@ uint32_t CommandLog::shapeOf(std::string_view name, std::string_view quoted) {
   const size_t searched = std::min(shapes.size(), kShapesSearched);
   for (size_t back = 1; back <= searched; ++back) {
     const RowShape& shape = shapes[shapes.size() - back];
-    if (sameShortText(shape.name, name) && sameShortText(shape.quoted, quoted)) {
+    if (sameText(shape.name, name) && sameText(shape.quoted, quoted)) {
       return static_cast<uint32_t>(shapes.size() - back);
     }
   }
@@ -101,8 +101,8 @@ void CommandLog::appendRow(std::string_view name, std::string_view quoted,
   kept.reserve(values.size());
   // The usual case, a row like the one before, needs no look at the shapes.
   const bool sameShape = !runList.empty() && runList.back().holdsRows() &&
-                         sameShortText(shapes[runList.back().shape].name, name) &&
-                         sameShortText(shapes[runList.back().shape].quoted, quoted);
+                         sameText(shapes[runList.back().shape].name, name) &&
+                         sameText(shapes[runList.back().shape].quoted, quoted);
   const uint32_t shape = sameShape ? runList.back().shape : shapeOf(name, quoted);
   char* const at = rowBlocks().allocate(bytes);
   char* next = at;

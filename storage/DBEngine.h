@@ -109,7 +109,7 @@ class DBEngine {
   // Every table named `name`; writes nothing. A name found last time is
   // found again without hashing it, as each line of a load names one table.
   NamedTables findTables(std::string_view name) const {
-    if (lastFound.entry != nullptr && sameShortText(lastFound.entry->first, name)) {
+    if (lastFound.entry != nullptr && sameText(lastFound.entry->first, name)) {
       return NamedTables(&lastFound.entry->second);
     }
     return findTablesByHash(name);
