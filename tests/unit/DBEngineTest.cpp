@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "storage/DBEngine.h"
+#include "tests/unit/ScratchDirectory.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
@@ -370,18 +366,6 @@ TEST(DBEngineTest, StoreCommandsKeepsEveryLineInOrder) {
 // while it lasts, so the files written by save() can be read back.
 class DBEngineSaveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dbms-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
-  }
-
   // Logs each entry in turn; returns what a savefile of them all holds.
   static std::string storeAll(DBEngine& engine, const std::vector<std::string>& entries) {
     std::string everyLine;
@@ -392,13 +376,9 @@ class DBEngineSaveTest : public ::testing::Test {
     return everyLine;
   }
 
-  static std::string contentsOf(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string contentsOf(const std::string& name) const { return here.read(name); }
 
-  std::filesystem::path directory;
-  std::filesystem::path previous;
+  ScratchWorkingDirectory here;
 };
 
 TEST_F(DBEngineSaveTest, SavefileHoldsEveryEntryTheLastIncluded) {

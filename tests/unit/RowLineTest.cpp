@@ -4,15 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "parser/Parser.h"
 #include "storage/DBEngine.h"
+#include "tests/unit/ScratchDirectory.h"
 #include "tests/unit/TestSupport.h"
 
 namespace {
@@ -241,27 +239,13 @@ TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
 // Lines that do not last (piped) and are rows in the usual form are logged as
 // their rows; the log written out is still every line byte for byte, also
 // after their table was closed and made again with other columns.
+// Each test runs in a fresh directory of its own, so that the files written
+// can be read back.
 class RowLineSaveTest : public ::testing::Test {
  protected:
-  // In a fresh directory of its own, so that the files written can be read.
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dbms-rows-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-    previous = std::filesystem::current_path();
-    std::filesystem::current_path(directory);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
-  }
-  static std::string contentsOf(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string contentsOf(const std::string& name) const { return here.read(name); }
 
-  std::filesystem::path directory;
-  std::filesystem::path previous;
+  ScratchWorkingDirectory here;
 };
 
 TEST_F(RowLineSaveTest, RowsLoggedAsRowsAreWrittenBackByteForByte) {

@@ -38,3 +38,25 @@ class ScratchDirectory {
 
   std::filesystem::path path;
 };
+
+// A scratch directory that is the working directory while it lives, for code
+// that writes files by name, as SAVE does.
+class ScratchWorkingDirectory {
+ public:
+  ScratchWorkingDirectory() : previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(scratch.path);
+  }
+  ~ScratchWorkingDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+  }
+  ScratchWorkingDirectory(const ScratchWorkingDirectory&) = delete;
+  ScratchWorkingDirectory& operator=(const ScratchWorkingDirectory&) = delete;
+
+  // What the file name in it holds.
+  std::string read(const std::string& name) const { return scratch.read(name); }
+
+ private:
+  ScratchDirectory scratch;  // removed once the working directory is back
+  std::filesystem::path previous;
+};
