@@ -349,6 +349,22 @@ def ctrl_c_during_show_read_late(shell):
     assert SHOW_MOAR in shell.expect(NEXT_PROMPT)
 
 
+def background_stop_leaves_the_terminal(shell):
+    # SIGTTOU and SIGTTIN stop a shell in the background, which must not
+    # touch the terminal the foreground job has: not a byte written, no mode
+    # set. (Here the group has no job control, so the stop itself is dropped
+    # by the kernel, and the shell goes on.)
+    for signum in (signal.SIGTTOU, signal.SIGTTIN):
+        before = len(shell.output)
+        shell.signal_shell(signum)
+        time.sleep(0.3)
+        while shell.read_some(0.1):
+            pass
+        assert len(shell.output) == before, shell.output[before:]
+    shell.send(b"SHOW Food ;\r")
+    assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
+
+
 def exit_statement(shell):
     shell.send(b"EXIT ;\r")
     return shell.finish()
@@ -811,6 +827,7 @@ SCENARIOS = [
     (ctrl_c_during_open, 0),
     (ctrl_c_during_show, 0),
     (ctrl_c_during_show_read_late, 0),
+    (background_stop_leaves_the_terminal, 0),
     (exit_statement, 0),
     (status_one_exit, 1),
     (ctrl_d, 0),
