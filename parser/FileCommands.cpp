@@ -19,6 +19,7 @@
 #include "storage/DatabaseFile.h"
 #include "storage/Hints.h"
 #include "storage/Interrupt.h"
+#include "storage/IoStatus.h"
 #include "storage/LineReader.h"
 #include "storage/MappedFile.h"
 #include "storage/OutputBuffer.h"
@@ -63,12 +64,15 @@ void reportStoppedReplay(std::string_view path, size_t replayed, size_t left) {
 // taken in for want of memory stops the replay, since what follows it may
 // build on it, and so does a line the user withdrew, which stops every
 // replay under way. A stop asked for during a line ends the replay after it,
-// and that line counts as not replayed completely.
+// and that line counts as not replayed completely. A read error ends the
+// replay where it struck, the lines before it still in effect.
 void replayLines(std::string_view path, LineReader& lines, DBEngine& engine) {
   RunState& run = engine.runState();
   size_t replayed = 0;
   std::string_view line;
-  for (LineReader::Result got; (got = lines.readLine(line)) != LineReader::Result::kEnd;) {
+  LineReader::Result got;
+  while ((got = lines.readLine(line)) == LineReader::Result::kLine ||
+         got == LineReader::Result::kLost) {
     run.replays.innermost().line = replayed + 1;
     const LineOutcome outcome =
         got == LineReader::Result::kLost ? LineOutcome::kNotLogged : parse(line, engine);
@@ -80,6 +84,12 @@ void replayLines(std::string_view path, LineReader& lines, DBEngine& engine) {
       return;
     }
     ++replayed;
+  }
+  // Said aloud: a replay cut short in silence looks complete, and a SAVE
+  // after it would replace the file with only the lines read.
+  if (got == LineReader::Result::kFailed) {
+    reportFailure(kOpenFailed, path,
+                  IoStatus::systemFailure(IoStatus::Step::kRead, lines.readError()).reason());
   }
 }
 

@@ -59,6 +59,9 @@ bool LineReader::fill() {
     // A signal that ends the run stops the wait for input.
     got = stopsAtSignal && interruptRequested() ? -1 : ::read(fd, buffer + kept, capacity - kept);
   } while (got < 0 && errno == EINTR && !(stopsAtSignal && interruptRequested()));
+  if (got < 0 && !(stopsAtSignal && interruptRequested())) {
+    failure = errno;
+  }
   ended = got <= 0;
   unread = std::string_view(buffer, kept + (ended ? 0 : static_cast<size_t>(got)));
   return !ended;
@@ -139,7 +142,15 @@ LineReader::Result LineReader::readLineOnwards(std::string_view& line) {
     }
     if (!fill()) {
       // A signal that ends the run leaves a line cut short unread.
-      if ((stopsAtSignal && interruptRequested()) || (!begun && unread.empty())) {
+      if (stopsAtSignal && interruptRequested()) {
+        return Result::kEnd;
+      }
+      // A line cut short by a read error is never run either.
+      if (failure != 0) {
+        unread = {};
+        return Result::kFailed;
+      }
+      if (!begun && unread.empty()) {
         return Result::kEnd;
       }
       if (!begun) {

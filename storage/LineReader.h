@@ -16,9 +16,10 @@
 class LineReader {
  public:
   enum class Result {
-    kLine,  // a line was read
-    kLost,  // a line too long for the memory there is: read past, dropped
-    kEnd,   // the end of input, or a read error
+    kLine,    // a line was read
+    kLost,    // a line too long for the memory there is: read past, dropped
+    kEnd,     // the end of input
+    kFailed,  // a read error: reading stops, a line it cut short dropped
   };
 
   // What a signal that stops statements does to reading.
@@ -43,8 +44,10 @@ class LineReader {
   //   cut short is never run);
   // - kLost for a line too long for the memory there is, read past: reading
   //   goes on with the line after it;
-  // - kEnd at the end of input, on a read error, and where a signal ends a
-  //   wait, which it does at once unless the reader reads on at a signal.
+  // - kEnd at the end of input, and where a signal ends a wait, which it
+  //   does at once unless the reader reads on at a signal;
+  // - kFailed where a read failed (readError says why): the line it cut
+  //   short is dropped, and every later call returns kFailed again.
   Result readLine(std::string_view& line) {
     // The usual line lies whole in what was read: handed out in place, with
     // no call but the search for its end.
@@ -64,12 +67,15 @@ class LineReader {
   // whose end comes without a wait: a signal does not cut the count short.
   size_t countLinesLeft();
 
+  // RETURNS the errno of the read that failed; 0 where none did.
+  int readError() const { return failure; }
+
  private:
   // readLine for a line that what was read holds no end of: it reads on.
   Result readLineOnwards(std::string_view& line);
   // Reads more after the unread bytes, which it moves to the front of the
   // buffer first; they must lie in it and leave room. False at the end of
-  // input.
+  // input and where the read failed (failure set).
   bool fill();
   bool inBuffer(std::string_view bytes) const;
 
@@ -87,6 +93,7 @@ class LineReader {
   // What is read and not yet handed out: in ahead or in buffer.
   std::string_view unread;
   bool ended = false;
+  int failure = 0;
   // Whether a signal that stops statements ends reading.
   bool stopsAtSignal;
 };

@@ -2,8 +2,8 @@
 """SAVE, OPEN and standard output when what lies around the shell does not
 behave plainly: a file renamed into place while it is replayed, a directory
 that must be flushed after the rename, a standard output its parent made
-non-blocking, a write that fails once, and SAVE onto symbolic links, named
-pipes and devices, as root and as the user nobody.
+non-blocking, a write that fails once, a read that fails, and SAVE onto
+symbolic links, named pipes and devices, as root and as the user nobody.
 
     file_io_test.py BINARY [CASE-NAME...]   run the cases named, or all
     file_io_test.py --list                  the names of the cases
@@ -24,8 +24,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from hostile_test import (MAKE_M, PROMPT, QUERY, V20, as_nobody, echo,  # noqa: E402
-                          is_sanitized, open_failed, run_cases, save_failed, table,
+from hostile_test import (M_SHOWN, MAKE_M, PROMPT, QUERY, SHOW_M, V20, as_nobody,  # noqa: E402
+                          echo, is_sanitized, open_failed, run_cases, save_failed, table,
                           why_not_as_nobody)
 from shell_session import STARTUP, check_end, difference  # noqa: E402
 
@@ -427,6 +427,50 @@ def check_failed_large_write(binary):
     return failures
 
 
+# Three lines, the read failing in the third: "SHOW Fo" of it was read.
+CUT_SCRIPT = MAKE_M + SHOW_M + b"SHOW Food ;\n"
+CUT_AFTER = len(MAKE_M + SHOW_M) + len(b"SHOW Fo")
+
+
+def run_with_failing_read(binary, name, stdin):
+    """Runs the shell with reads of name, which holds CUT_SCRIPT and is held
+    open for writing, so that it is read, not mapped, failing after
+    CUT_AFTER bytes. stdin is the bytes to pipe in, or None for name
+    itself as standard input."""
+    with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
+        path = os.path.join(work, name)
+        with open(path, "wb") as f:
+            f.write(CUT_SCRIPT)
+        with open(path, "ab"), open(path, "rb") as script:
+            return subprocess.run([binary], input=stdin, stdin=None if stdin else script,
+                                  cwd=work, capture_output=True, timeout=60,
+                                  env=shim_env(DBMS_FAIL_READ_OF=name,
+                                               DBMS_FAIL_READ_AFTER=str(CUT_AFTER)))
+
+
+def check_read_error_during_replay(binary):
+    # The lines read before the error ran and stay; the line the error cut
+    # short did not run; the failure is said, and the session goes on.
+    done = run_with_failing_read(binary, "a.txt", b"OPEN a ;\nSHOW m ;\n")
+    expected = (STARTUP + PROMPT + echo(b"OPEN") + QUERY + M_SHOWN
+                + open_failed(b"a.txt", b"Input/output error") + PROMPT + M_SHOWN + PROMPT)
+    failures = check_end(done, 0)
+    if done.stdout != expected:
+        failures.append("standard output differs:\n" + difference(expected, done.stdout))
+    return failures
+
+
+def check_read_error_on_standard_input(binary):
+    # A read error of standard input ends the run as its end would, without
+    # the line it cut short.
+    done = run_with_failing_read(binary, "input.txt", None)
+    expected = STARTUP + PROMPT + QUERY + PROMPT + M_SHOWN + PROMPT
+    failures = check_end(done, 0)
+    if done.stdout != expected:
+        failures.append("standard output differs:\n" + difference(expected, done.stdout))
+    return failures
+
+
 def check_non_blocking_output(binary, pause=0):
     # The parent set O_NONBLOCK on the pipe and reads it slowly, perhaps
     # after a pause: the shell waits whenever the pipe is full, however long,
@@ -498,6 +542,10 @@ def cases():
         Probe("save_flushes_the_directory_after_the_rename", check_directory_flushed_after_rename,
               why_no_shim),
         Probe("save_reports_a_large_write_that_failed_once", check_failed_large_write,
+              why_no_shim),
+        Probe("open_reports_a_read_error_during_its_replay", check_read_error_during_replay,
+              why_no_shim),
+        Probe("standard_input_ends_at_a_read_error", check_read_error_on_standard_input,
               why_no_shim),
         Probe("output_to_a_non_blocking_pipe_read_slowly", check_non_blocking_output),
         Probe("output_to_a_non_blocking_pipe_read_after_a_pause",

@@ -5,9 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +65,27 @@ TEST(LineReader, PipedLinesKeepTheirBytesAcrossReads) {
   for (size_t i = 0; i < script.size(); ++i) {
     EXPECT_TRUE(read[i] == script[i]) << i;
   }
+}
+
+// A read that fails ends reading with the failure, not as the end of input
+// would: the lines before it are handed out, the line it cut short is not.
+TEST(LineReader, AReadErrorIsReportedAndDropsTheLineItCutShort) {
+  // Reading a directory fails with EISDIR once the bytes ahead are taken.
+  const int directory = ::open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  std::ostringstream output;
+  LineReader reader(directory, output, "one\ntwo\ncut sh");
+  std::vector<std::pair<LineReader::Result, std::string>> got;
+  std::string_view line;
+  for (int i = 0; i < 4; ++i) {
+    const LineReader::Result result = reader.readLine(line);
+    got.emplace_back(result, result == LineReader::Result::kLine ? std::string(line) : "");
+  }
+  ::close(directory);
+  using R = LineReader::Result;
+  EXPECT_EQ(got, (std::vector<std::pair<R, std::string>>{
+                     {R::kLine, "one"}, {R::kLine, "two"}, {R::kFailed, ""}, {R::kFailed, ""}}));
+  EXPECT_EQ(reader.readError(), EISDIR);
 }
 
 }  // namespace
