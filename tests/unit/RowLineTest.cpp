@@ -60,15 +60,20 @@ struct BothWays {
     }
   }
 
-  // The tables of the direct engine, expected to be those of the other.
-  std::vector<Relation> sameTables() const {
+  // How many rows each table of the direct engine holds, in their order; its
+  // tables are expected to be those of the other.
+  std::vector<size_t> sameRowCounts() const {
     const std::vector<Relation> tables = direct.getRelations();
     const std::vector<Relation> others = byTokens.getRelations();
     EXPECT_EQ(tables.size(), others.size());
     for (size_t i = 0; i < std::min(tables.size(), others.size()); ++i) {
       EXPECT_EQ(shapeOf(tables[i]), shapeOf(others[i]));
     }
-    return tables;
+    std::vector<size_t> counts;
+    for (const Relation& table : tables) {
+      counts.push_back(shapeOf(table).rows.size());
+    }
+    return counts;
   }
 };
 
@@ -100,9 +105,9 @@ TEST(RowLineTest, RunsEveryLineAsTheTokenListWould) {
   BothWays engines;
   engines.runExpectingSameOutput(kTables);
   engines.runExpectingSameOutput(lines);
-  const std::vector<Relation> tables = engines.sameTables();
-  ASSERT_FALSE(tables.empty());
-  EXPECT_EQ(shapeOf(tables[0]).rows.size(), 10u) << "the rows of t that went in";
+  const std::vector<size_t> rows = engines.sameRowCounts();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0], 10u) << "the rows of t that went in";
 }
 
 // Rows that open with the bytes the last row line opened with are read from
@@ -130,9 +135,8 @@ TEST(RowLineTest, RunsRowsThatOpenAlikeAsTheTokenListWould) {
   };
   BothWays engines;
   engines.runExpectingSameOutput(lines);
-  const std::vector<Relation> tables = engines.sameTables();
-  ASSERT_EQ(tables.size(), 2u);
-  EXPECT_EQ(shapeOf(tables[1]).rows.size(), 2u) << "the rows of the second t";
+  EXPECT_EQ(engines.sameRowCounts(), (std::vector<size_t>{1, 2}))
+      << "the rows of tt and the second t";
 }
 
 // A line that differs from the last row line's opening in any one of its
@@ -153,10 +157,7 @@ TEST(RowLineTest, RowsThatDifferFromTheOpeningInAnyBlockAreReadAfresh) {
   };
   BothWays engines;
   engines.runExpectingSameOutput(lines);
-  const std::vector<Relation> tables = engines.sameTables();
-  ASSERT_EQ(tables.size(), 2u);
-  EXPECT_EQ(shapeOf(tables[0]).rows.size(), 4u) << "the rows of t";
-  EXPECT_EQ(shapeOf(tables[1]).rows.size(), 1u) << "the rows of u";
+  EXPECT_EQ(engines.sameRowCounts(), (std::vector<size_t>{4, 1})) << "the rows of t and u";
 }
 
 // The forms a load writes are read straight; the rest is left to par_line.
