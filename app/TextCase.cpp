@@ -14,25 +14,6 @@ locale_t utf8Locale() {
   return made;
 }
 
-void appendUtf8(std::string& text, int32_t value) {
-  const auto point = static_cast<uint32_t>(value);
-  if (point < 0x80) {
-    text += static_cast<char>(point);
-  } else if (point < 0x800) {
-    text += static_cast<char>(0xc0 | (point >> 6));
-    text += static_cast<char>(0x80 | (point & 0x3f));
-  } else if (point < 0x10000) {
-    text += static_cast<char>(0xe0 | (point >> 12));
-    text += static_cast<char>(0x80 | ((point >> 6) & 0x3f));
-    text += static_cast<char>(0x80 | (point & 0x3f));
-  } else {
-    text += static_cast<char>(0xf0 | (point >> 18));
-    text += static_cast<char>(0x80 | ((point >> 12) & 0x3f));
-    text += static_cast<char>(0x80 | ((point >> 6) & 0x3f));
-    text += static_cast<char>(0x80 | (point & 0x3f));
-  }
-}
-
 std::string inCase(std::string_view text, Case wanted) {
   const locale_t locale = utf8Locale();
   std::string changed;

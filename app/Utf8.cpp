@@ -54,3 +54,22 @@ size_t previousCodePoint(std::string_view text, size_t at) {
   }
   return at - 1;
 }
+
+void appendUtf8(std::string& text, int32_t point) {
+  const auto value = static_cast<uint32_t>(point);
+  if (value < 0x80) {
+    text += static_cast<char>(value);
+  } else if (value < 0x800) {
+    text += static_cast<char>(0xc0 | (value >> 6));
+    text += static_cast<char>(0x80 | (value & 0x3f));
+  } else if (value < 0x10000) {
+    text += static_cast<char>(0xe0 | (value >> 12));
+    text += static_cast<char>(0x80 | ((value >> 6) & 0x3f));
+    text += static_cast<char>(0x80 | (value & 0x3f));
+  } else {
+    text += static_cast<char>(0xf0 | (value >> 18));
+    text += static_cast<char>(0x80 | ((value >> 12) & 0x3f));
+    text += static_cast<char>(0x80 | ((value >> 6) & 0x3f));
+    text += static_cast<char>(0x80 | (value & 0x3f));
+  }
+}

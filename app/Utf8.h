@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Code points of UTF-8 text by byte offsets. Overlong forms, surrogates,
@@ -21,3 +22,5 @@ size_t codePointLength(std::string_view text, size_t at);
 int32_t codePointAt(std::string_view text, size_t at);
 // The offset of the code point (or stray byte) that ends at `at` > 0.
 size_t previousCodePoint(std::string_view text, size_t at);
+// Appends the UTF-8 form of point, a code point (not a surrogate).
+void appendUtf8(std::string& text, int32_t point);

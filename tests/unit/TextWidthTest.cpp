@@ -8,25 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Utf8.h"
+
 namespace {
 
 std::string utf8(char32_t value) {
   std::string text;
-  if (value < 0x80) {
-    text += static_cast<char>(value);
-  } else if (value < 0x800) {
-    text += static_cast<char>(0xc0 | (value >> 6));
-    text += static_cast<char>(0x80 | (value & 0x3f));
-  } else if (value < 0x10000) {
-    text += static_cast<char>(0xe0 | (value >> 12));
-    text += static_cast<char>(0x80 | ((value >> 6) & 0x3f));
-    text += static_cast<char>(0x80 | (value & 0x3f));
-  } else {
-    text += static_cast<char>(0xf0 | (value >> 18));
-    text += static_cast<char>(0x80 | ((value >> 12) & 0x3f));
-    text += static_cast<char>(0x80 | ((value >> 6) & 0x3f));
-    text += static_cast<char>(0x80 | (value & 0x3f));
-  }
+  appendUtf8(text, static_cast<int32_t>(value));
   return text;
 }
 
