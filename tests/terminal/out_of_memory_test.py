@@ -13,7 +13,6 @@ DBMS_FAIL_ALLOCATION_SHIM.
 """
 
 import os
-import select
 import sys
 import tempfile
 import time
@@ -81,17 +80,10 @@ def wrapper(work, binary, shim, failing, count):
 def read_more(shell, wait):
     """Reads what comes within wait seconds: True when something came, False
     when nothing did, None when the run ended."""
-    ready, _, _ = select.select([shell.fd], [], [], wait)
-    if not ready:
-        return False
     try:
-        data = os.read(shell.fd, 65536)
-    except OSError:
+        return shell.read_some(wait)
+    except EOFError:
         return None
-    if not data:
-        return None
-    shell.output += data
-    return True
 
 
 def read_until(shell, start, found):

@@ -534,38 +534,36 @@ def ctrl_c_after_pasted_lines(shell):
     assert SHOW_FOOD in shell.expect(NEXT_PROMPT)
 
 
-def sigterm_at_a_stalled_terminal(shell):
+def ends_soon_after_sigterm(shell, room=0):
+    """SIGTERM during a long SHOW at a terminal that takes nothing more, or
+    only room bytes after the signal: the shell ends at once all the same."""
     start_show_of_t8(shell)
-    # Nothing is read from here on: the terminal takes no more output.
+    # Nothing is read from here on but room: the terminal takes no more.
     time.sleep(0.5)
     pid = shell.shell_pid()
     os.kill(pid, signal.SIGTERM)
+    if room:
+        time.sleep(0.1)
+        os.read(shell.fd, room)
     started = time.monotonic()
     # Watched by its process, as sh's own report of the signal waits for
     # the terminal too.
     while is_running(pid) and time.monotonic() - started < TIMEOUT:
         time.sleep(0.02)
     took = time.monotonic() - started
-    assert took < 1.5, "ended %.2f s after SIGTERM" % took
+    assert took < 1.5, "ended %.2f s after %s" % (
+        took, "the terminal took %d bytes" % room if room else "SIGTERM")
     return shell.finish()
+
+
+def sigterm_at_a_stalled_terminal(shell):
+    return ends_soon_after_sigterm(shell)
 
 
 def sigterm_at_a_terminal_with_some_room(shell):
-    # After SIGTERM the terminal takes some bytes, far fewer than a page,
-    # and then nothing: writes no larger than the room it has keep any from
-    # blocking, so the shell still ends at once.
-    start_show_of_t8(shell)
-    time.sleep(0.5)
-    pid = shell.shell_pid()
-    os.kill(pid, signal.SIGTERM)
-    time.sleep(0.1)
-    os.read(shell.fd, 1000)
-    started = time.monotonic()
-    while is_running(pid) and time.monotonic() - started < TIMEOUT:
-        time.sleep(0.02)
-    took = time.monotonic() - started
-    assert took < 1.5, "ended %.2f s after the terminal took 1000 bytes" % took
-    return shell.finish()
+    # Far fewer bytes than a page: writes no larger than the room the
+    # terminal has keep any from blocking.
+    return ends_soon_after_sigterm(shell, room=1000)
 
 
 def wide_characters(shell):
