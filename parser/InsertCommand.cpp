@@ -122,79 +122,161 @@ KeptText keptValue(std::string_view value, DBEngine& engine) {
   return engine.commandLog().keptPart(value);
 }
 
-// '( v1 , v2 ... )' checked against the columns of the first of tables; each
-// value may be followed by ",". A wrong type or a value too many ends the
-// process. An INTEGER column takes any unquoted token, the final ";" too; a
-// list that then needs a token more is reported and inserts nothing. values,
-// empty, receives the row's values.
-TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
-                    std::vector<KeptText>& values, DBEngine& engine) {
-  const Relation& table = *tables.first();
+// Whether token begins where the usual form puts the next token, at, one
+// blank after the token before.
+[[gnu::always_inline]] inline bool beginsAt(std::string_view token, const char* at) {
+  return token.data() == at && at[-1] == ' ';
+}
+
+// Where readValues stopped. With every value read: the token after the last
+// ("" past the last) and, where the sink notes the form, whether the values
+// are in the usual form and where it puts that token. Otherwise: the column
+// whose value is missing (token "") or of the wrong type (token).
+struct ValuesRead {
+  bool complete;
+  size_t column;
+  std::string_view token;
+  bool usual;
+  const char* next;
+};
+
+// The one reader of a row's values, for a row line read straight from its
+// text (a TokenScanner) and for a statement read from its token list (a
+// TokenCursor, through CursorTokens), which is its reference: from token
+// `first` on, a value for each of columns, an INTEGER column's unquoted (any
+// such token, ")" and ";" too) and another's quoted, each perhaps followed
+// by ",". sink receives look(token, column) before a value's type is checked
+// and add(token, value, quoted) for a value that fits. Where
+// Sink::kNotesForm, the usual form is checked on the way: usual tells
+// whether what came before is in it, and each token must begin one blank
+// after the one before, a quoted value end with its quote, and a "," stand
+// after each value but the last.
+// RETURNS where the reading stopped. Inline, so that the scanner's state
+// stays in registers.
+template <typename Tokens, typename Sink>
+[[gnu::always_inline]] inline ValuesRead readValues(Tokens& tokens, std::string_view first,
+                                                    const std::vector<Attribute>& columns,
+                                                    bool usual, Sink& sink) {
+  std::string_view token = first;
+  const char* next = first.data();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (token.empty()) {
+      return {false, i, token, false, next};
+    }
+    sink.look(token, columns[i]);
+    const bool integer = columns[i].isIntegerType();
+    if (isQuoted(token) == integer) {
+      return {false, i, token, false, next};
+    }
+    sink.add(token, integer ? token : unquote(token), !integer);
+    if constexpr (Sink::kNotesForm) {
+      usual = usual && (i == 0 || beginsAt(token, next)) &&
+              (integer || (token.size() > 1 && token.back() == '"'));
+      next = token.data() + token.size() + 1;
+    }
+    token = tokens.next();
+    const bool comma = isWord(token, ",");
+    if constexpr (Sink::kNotesForm) {
+      usual = usual && comma == (i + 1 < columns.size()) && (!comma || beginsAt(token, next));
+      next += comma ? 2 : 0;
+    }
+    if (comma) {
+      token = tokens.next();
+    }
+  }
+  return {true, columns.size(), token, usual, next};
+}
+
+// A TokenCursor read as readValues reads a scanner: next() moves on to the
+// token after the current one and returns it ("" past the last).
+struct CursorTokens {
+  TokenCursor& cursor;
+
+  std::string_view next() {
+    cursor.skip();
+    return cursor.peek();
+  }
+};
+
+// Where insertRow's values go, and what it notes of them for its hints.
+struct ReportedValues {
+  static constexpr bool kNotesForm = false;
+  std::vector<KeptText>& values;
+  DBEngine& engine;
   // An INTEGER column that took the list's ")" as its value: the row had a
   // value too few.
   const Attribute* tookClose = nullptr;
-  std::string_view lastValue;
-  CutValue cut;
-  std::string_view glued;  // the first value glued to others
-  for (const Attribute& column : table.columns()) {
-    if (cursor.atEnd()) {
-      return stopWith(kTooFewValues, cursor, "a value for each column, then \")\"");
-    }
-    std::string_view token = cursor.peek();
+  std::string_view lastValue = {};
+  CutValue cut = {};
+  std::string_view glued = {};        // the first value glued to others
+  const Attribute* column = nullptr;  // the column of the value read now
+
+  void look(std::string_view token, const Attribute& next) {
+    column = &next;
     if (hintsOn()) {
       if (cut.column == nullptr && opensUnclosedQuote(lastValue)) {
-        cut = {lastValue, token, &column};
+        cut = {lastValue, token, column};
       }
       if (glued.empty() && isGlued(lastValue)) {
         glued = lastValue;
       }
     }
-    if (column.isIntegerType()) {
-      if (isQuoted(token)) {
-        std::cout << kInsertedString;
-        giveHint([&] {
-          return valueMistakeHint(cut, glued, token, column, "a number stands without quotes");
-        });
-        listTypesAndExit(table, engine);
-      }
-      values.push_back(keptValue(token, engine));
-      if (token == ")" && tookClose == nullptr) {
-        tookClose = &column;
-      }
-    } else {
-      if (!isQuoted(token)) {
-        std::cout << kInsertedInteger;
-        giveHint([&] {
-          return valueMistakeHint(cut, glued, token, column, "text stands in double quotes");
-        });
-        listTypesAndExit(table, engine);
-      }
-      values.push_back(keptValue(unquote(token), engine));
+  }
+  void add(std::string_view token, std::string_view value, bool quoted) {
+    values.push_back(keptValue(value, engine));
+    if (!quoted && token == ")" && tookClose == nullptr) {
+      tookClose = column;
     }
     lastValue = token;
-    cursor.skip();
-    cursor.take(",");
+  }
+};
+
+// '( v1 , v2 ... )' checked against the columns of the first of tables
+// (readValues). A wrong type or a value too many ends the process; a list
+// that needs a token more is reported and inserts nothing. values, empty,
+// receives the row's values.
+TokenList insertRow(TokenCursor& cursor, DBEngine::NamedTables tables,
+                    std::vector<KeptText>& values, DBEngine& engine) {
+  const Relation& table = *tables.first();
+  const std::vector<Attribute>& columns = table.columns();
+  ReportedValues read{values, engine};
+  CursorTokens tokens{cursor};
+  const ValuesRead stopped = readValues(tokens, cursor.peek(), columns, false, read);
+  if (!stopped.complete) {
+    if (stopped.token.empty()) {
+      return stopWith(kTooFewValues, cursor, "a value for each column, then \")\"");
+    }
+    const Attribute& column = columns[stopped.column];
+    const bool integer = column.isIntegerType();
+    std::cout << (integer ? kInsertedString : kInsertedInteger);
+    giveHint([&] {
+      return valueMistakeHint(
+          read.cut, read.glued, stopped.token, column,
+          integer ? "a number stands without quotes" : "text stands in double quotes");
+    });
+    listTypesAndExit(table, engine);
   }
   if (!cursor.is(")")) {
     if (cursor.atEnd()) {
       return stopWith(kTooFewValues, cursor, "\")\" after the last value");
     }
-    std::cout << kTooManyValues << table.columns().size() << kTooManyValuesEnd;
+    std::cout << kTooManyValues << columns.size() << kTooManyValuesEnd;
     giveHint([&] {
-      if (cut.column != nullptr) {
-        return blankInValueHint(cut);
+      if (read.cut.column != nullptr) {
+        return blankInValueHint(read.cut);
       }
-      if (!glued.empty()) {
-        return *gluedValuesHint(glued);
+      if (!read.glued.empty()) {
+        return *gluedValuesHint(read.glued);
       }
-      if (lastValue.size() > 1 && lastValue.back() == ')') {
-        return std::string(lastValue) + " is the last value glued to \")\": it must stand apart";
+      if (read.lastValue.size() > 1 && read.lastValue.back() == ')') {
+        return std::string(read.lastValue) +
+               " is the last value glued to \")\": it must stand apart";
       }
-      if (tookClose != nullptr) {
-        return "a value too few: \")\" was read as the value of column " + tookClose->nameText() +
-               " (" + tookClose->displayType() + ")";
+      if (read.tookClose != nullptr) {
+        return "a value too few: \")\" was read as the value of column " +
+               read.tookClose->nameText() + " (" + read.tookClose->displayType() + ")";
       }
-      return table.nameText() + " has " + std::to_string(table.columns().size()) +
+      return table.nameText() + " has " + std::to_string(columns.size()) +
              " columns, and the row goes on with " + describeToken(cursor.peek()) +
              " where \")\" should close it";
     });
@@ -230,7 +312,8 @@ struct KeptValues {
   KeptText line;
   std::vector<KeptText>& values;
 
-  void add(std::string_view value, bool) { values.push_back(*line.part(value)); }
+  void look(std::string_view, const Attribute&) {}
+  void add(std::string_view, std::string_view value, bool) { values.push_back(*line.part(value)); }
 };
 
 // For a line that may not last: views of it, their quoting and whether the
@@ -239,25 +322,17 @@ struct ViewedValues {
   static constexpr bool kNotesForm = true;
   RunState::RowRead& row;
 
-  void add(std::string_view value, bool quoted) {
+  void look(std::string_view, const Attribute&) {}
+  void add(std::string_view, std::string_view value, bool quoted) {
     row.values.push_back(value);
     row.quoting.push_back(quoted ? '1' : '0');
   }
 };
 
-// Whether token begins where the usual form puts the next token, at, one
-// blank after the token before.
-[[gnu::always_inline]] inline bool beginsAt(std::string_view token, const char* at) {
-  return token.data() == at && at[-1] == ' ';
-}
-
 // The rest of a row line from its first value, token `first`, on, read as
-// insertRow reads it: a value for each column of the first table named
-// `name`, each perhaps followed by ",", then ")" and ";", which ends the line
-// at lineEnd. Where sink notes the form, whether the line is in the usual
-// form is noted on the way: usual tells whether its opening is, and each
-// later token must begin one blank after the one before. Inline, so that the
-// scanner's state stays in registers.
+// insertRow reads it: the values (readValues) of the first table named
+// `name`, then ")" and ";", which ends the line at lineEnd. Where sink notes
+// the form, usual tells whether the line's opening is in the usual form.
 template <typename Sink>
 [[gnu::always_inline]] inline DBEngine::NamedTables readRowValues(TokenScanner& tokens,
                                                                   std::string_view first,
@@ -269,30 +344,8 @@ template <typename Sink>
     return tables;
   }
   const std::vector<Attribute>& columns = tables.first()->columns();
-  std::string_view token = first;
-  const char* next = first.data();
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const bool integer = columns[i].isIntegerType();
-    if (token.empty() || isQuoted(token) == integer) {
-      return {};
-    }
-    sink.add(integer ? token : unquote(token), !integer);
-    if constexpr (Sink::kNotesForm) {
-      usual = usual && (i == 0 || beginsAt(token, next)) &&
-              (integer || (token.size() > 1 && token.back() == '"'));
-      next = token.data() + token.size() + 1;
-    }
-    token = tokens.next();
-    const bool comma = isWord(token, ",");
-    if constexpr (Sink::kNotesForm) {
-      usual = usual && comma == (i + 1 < columns.size()) && (!comma || beginsAt(token, next));
-      next += comma ? 2 : 0;
-    }
-    if (comma) {
-      token = tokens.next();
-    }
-  }
-  if (!isWord(token, ")")) {
+  const ValuesRead read = readValues(tokens, first, columns, usual, sink);
+  if (!read.complete || !isWord(read.token, ")")) {
     return {};
   }
   const std::string_view end = tokens.next();
@@ -300,8 +353,8 @@ template <typename Sink>
     return {};
   }
   if constexpr (Sink::kNotesForm) {
-    sink.row.usual = usual && !columns.empty() && beginsAt(token, next) &&
-                     beginsAt(end, next + 2) && end.data() + 1 == lineEnd;
+    sink.row.usual = read.usual && !columns.empty() && beginsAt(read.token, read.next) &&
+                     beginsAt(end, read.next + 2) && end.data() + 1 == lineEnd;
   }
   return tables;
 }

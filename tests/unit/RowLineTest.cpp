@@ -1,6 +1,7 @@
 // A line that is one row for a table is run straight from its text
 // (readRowLine); every other line goes through the token list and par_line.
-// Both ways must do the same, byte for byte.
+// Both ways read the values through one reader, and the token list's way is
+// the reference: both must do the same, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
