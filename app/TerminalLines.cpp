@@ -380,7 +380,9 @@ Answer TerminalLines::askWithMemory(std::string_view notice) {
   }
   write(kNewRow);
   Answer answer = Answer::kNo;
-  if (!interrupted && !ahead.interrupted) {
+  // A Ctrl-C that came while the typeahead was set aside goes back too: left
+  // pending, it would read as a signal that ends the run, and the line ran.
+  if (!interrupted && !ahead.interrupted && !takePendingInterrupt()) {
     answer = pendingSignal != 0 ? Answer::kNone : awaitAnswer(notice);
   }
   return answer;
