@@ -13,17 +13,21 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <span>
 #include <string>
+
+#include "storage/Pages.h"
 
 namespace {
 
-// The copy the lease's break asks for must be done well within the lease
-// break time, after which the kernel lets the writer go on: at 256 MiB a
-// second, a quarter of what was measured. And never more than 4 GiB.
+// How fast mappingBudget counts a copy to be made.
 constexpr off_t kCopiedBytesPerSecond = off_t{256} << 20;
-constexpr off_t kMaxMappedBytes = off_t{4} << 30;
 // Where the system's lease break time is set, in seconds.
 constexpr const char* kLeaseBreakTime = "/proc/sys/fs/lease-break-time";
+// Where the system says how much memory it could give without swapping.
+constexpr const char* kMemoryInfo = "/proc/meminfo";
+constexpr std::string_view kMemoryAvailable = "MemAvailable:";
 // Each mapped file keeps a descriptor open for the rest of the process.
 constexpr int kMaxMappedFiles = 64;
 
@@ -51,12 +55,16 @@ volatile sig_atomic_t mappingCount = 0;
 
 // Makes the mapped bytes the shell's own memory at the same place, then gives
 // the lease up, so that whatever the waiting writer does no longer reaches
-// them. Async-signal-safe: memcpy, mremap and fcntl alone.
+// them. Async-signal-safe: madvise (populateForWriting), memcpy, mremap and
+// fcntl alone.
 void takeOver(Mapping& mapping) {
   if (mapping.showsFile == 0) {
     return;
   }
-  // Whole pages: the last one reads as zeros past the end of the file.
+  // Whole pages: the last one reads as zeros past the end of the file. The
+  // copy's pages backed first, in one call: a writer of 5.8 GB then waits
+  // 2.7 s, not 5.2 s.
+  populateForWriting(mapping.copy, mapping.bytes);
   std::memcpy(mapping.copy, mapping.pages, mapping.bytes);
   if (::mremap(mapping.copy, mapping.bytes, mapping.bytes, MREMAP_MAYMOVE | MREMAP_FIXED,
                mapping.pages) == MAP_FAILED) {
@@ -77,22 +85,55 @@ bool leaseBreaksAnswered() {
          current.sa_handler != SIG_IGN;
 }
 
-// How many bytes a mapping may hold for its copy to be done in good time: 0
-// where the break time cannot be read.
-off_t largestMapping() {
-  const int fd = ::open(kLeaseBreakTime, O_RDONLY | O_CLOEXEC);
+// What a small file of the kernel's holds (the whole of it: these are short),
+// into buffer; empty where it cannot be read.
+std::string_view readSystemFile(const char* path, std::span<char> buffer) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return 0;
+    return {};
   }
-  char digits[32];
-  const ssize_t got = ::read(fd, digits, sizeof digits);
+  const ssize_t got = ::read(fd, buffer.data(), buffer.size());
   ::close(fd);
-  off_t seconds = 0;
-  if (got <= 0 || std::from_chars(digits, digits + got, seconds).ec != std::errc()) {
+  return got <= 0 ? std::string_view() : std::string_view(buffer.data(), static_cast<size_t>(got));
+}
+
+// The number that text begins with, after any blanks; 0 where there is none.
+off_t leadingNumber(std::string_view text) {
+  const size_t digits = std::min(text.find_first_not_of(' '), text.size());
+  off_t number = 0;
+  std::from_chars(text.data() + digits, text.data() + text.size(), number);
+  return number;
+}
+
+// The lease break time in seconds; 0 where it cannot be read.
+off_t leaseBreakSeconds() {
+  char digits[32];
+  return leadingNumber(readSystemFile(kLeaseBreakTime, digits));
+}
+
+// The bytes of memory the system could give now without swapping; 0 where
+// it does not say.
+off_t availableMemory() {
+  char info[8192];
+  const std::string_view text = readSystemFile(kMemoryInfo, info);
+  const size_t line = text.find(kMemoryAvailable);
+  if (line == std::string_view::npos) {
     return 0;
   }
-  return seconds >= kMaxMappedBytes / kCopiedBytesPerSecond ? kMaxMappedBytes
-                                                            : seconds * kCopiedBytesPerSecond;
+  const off_t kibibytes = leadingNumber(text.substr(line + kMemoryAvailable.size()));
+  return kibibytes > std::numeric_limits<off_t>::max() / 1024 ? 0 : kibibytes * 1024;
+}
+
+// The bytes of the mappings that still show their files: what one stop, or
+// one SIGIO, would copy.
+off_t bytesShowingFiles() {
+  off_t bytes = 0;
+  for (int i = 0; i < mappingCount; ++i) {
+    if (mappings[i].showsFile != 0) {
+      bytes += static_cast<off_t>(mappings[i].bytes);
+    }
+  }
+  return bytes;
 }
 
 bool onLocalFileSystem(int fd) {
@@ -156,11 +197,11 @@ std::string_view mapLeased(int fd, int leased, off_t offset) {
   }
   const off_t pageBytes = ::sysconf(_SC_PAGESIZE);
   const off_t from = offset - offset % pageBytes;
-  if (file.st_size - from > largestMapping()) {
+  const off_t wholePages = (file.st_size - from + pageBytes - 1) / pageBytes * pageBytes;
+  if (wholePages > mappingBudget(leaseBreakSeconds(), availableMemory()) - bytesShowingFiles()) {
     return {};
   }
-  const auto bytes =
-      static_cast<size_t>((file.st_size - from + pageBytes - 1) / pageBytes * pageBytes);
+  const auto bytes = static_cast<size_t>(wholePages);
   void* pages = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE, leased, from);
   void* copy = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   Mapping& mapping = mappings[mappingCount];
@@ -222,6 +263,16 @@ std::string_view mapFile(int fd) {
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
   return text;
+}
+
+off_t mappingBudget(off_t breakSeconds, off_t availableBytes) {
+  if (breakSeconds <= 0 || availableBytes <= 0) {
+    return 0;
+  }
+  // Compared by division: seconds times the rate may not fit.
+  return breakSeconds > availableBytes / kCopiedBytesPerSecond
+             ? availableBytes
+             : breakSeconds * kCopiedBytesPerSecond;
 }
 
 bool liesInMappedFile(std::string_view text) {

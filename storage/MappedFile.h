@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string_view>
 
 // Files read in place: standard input where it is a regular file, and the
@@ -16,11 +18,22 @@
 // holds); nothing, the file to be read as it comes, where
 // - it is not a regular file, or nothing is left to read;
 // - anyone has it open for writing, or it is not the shell's to lease;
-// - it is larger than a copy made in good time allows;
+// - its copy, with those of the files mapped before that still show their
+//   files, would outgrow mappingBudget;
 // - it lies on a file system that other machines may change;
 // - it would be one file too many;
 // - the lease signal has no handler yet.
 std::string_view mapFile(int fd);
+
+// The copy a lease's break asks for must be done well within the lease
+// break time, after which the kernel lets the writer go on, and in memory
+// the system has to give: a stop makes the copy of every mapped file at once.
+// RETURNS how many bytes the mappings that still show their files may take
+// in all where the break time is breakSeconds and availableBytes of memory
+// are to be had: what is copied in breakSeconds at 256 MiB a second (an
+// eighth of what a copy of 5.8 GB took here), and no more than
+// availableBytes; 0 where either is not above 0.
+off_t mappingBudget(off_t breakSeconds, off_t availableBytes);
 
 // RETURNS whether text lies inside a mapped file, followed there by at
 // least one byte.

@@ -2,10 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -92,13 +98,115 @@ TEST_F(MappedFile, NothingIsMappedWhileTheLeaseSignalHasNoHandler) {
   EXPECT_EQ(mapFile(file.fd), "x <- Food * Food ;\n");
 }
 
+// The budget of the copies as the shell works it out from the system's
+// numbers: from the break time alone, and from both.
+off_t timeBudget() {
+  std::ifstream file("/proc/sys/fs/lease-break-time");
+  off_t seconds = 0;
+  file >> seconds;
+  return mappingBudget(seconds, std::numeric_limits<off_t>::max());
+}
+
+off_t availableMemory() {
+  std::ifstream file("/proc/meminfo");
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream words(line);
+    std::string label;
+    off_t kibibytes = 0;
+    if (words >> label >> kibibytes && label == "MemAvailable:") {
+      return kibibytes * 1024;
+    }
+  }
+  return 0;
+}
+
+off_t budgetNow() {
+  return std::min(timeBudget(), availableMemory());
+}
+
+// A file with text at its end after `before` bytes of nothing: sparse, so
+// that it costs no disk, however large.
+class SparseFile : public InputFile {
+ public:
+  SparseFile(off_t before, std::string_view text) : InputFile("") {
+    const int writer = ::open(path.c_str(), O_WRONLY);
+    EXPECT_EQ(::pwrite(writer, text.data(), text.size(), before),
+              static_cast<ssize_t>(text.size()));
+    ::close(writer);
+  }
+};
+
+TEST(MappingBudget, TheCopyFitsTheBreakTimeAndTheMemoryAtHand) {
+  constexpr off_t kMiB = off_t{1} << 20;
+  constexpr off_t kGiB = off_t{1} << 30;
+  constexpr off_t kMost = std::numeric_limits<off_t>::max();
+  struct Case {
+    off_t breakSeconds;
+    off_t availableBytes;
+    off_t budget;
+  };
+  const Case cases[] = {
+      {45, 24 * kGiB, 45 * 256 * kMiB},  // the default break time: 11.25 GiB
+      {45, 6 * kGiB, 6 * kGiB},          // memory is short
+      {16, kMost, 4 * kGiB},
+      {2, 5 * 128 * kMiB, 2 * 256 * kMiB},  // just under the memory
+      {3, 5 * 128 * kMiB, 5 * 128 * kMiB},  // just over it
+      {kMost / 2, kGiB, kGiB},              // seconds times the rate would overflow
+      {0, 24 * kGiB, 0},                    // no time to copy anything
+      {-1, 24 * kGiB, 0},
+      {45, 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mappingBudget(c.breakSeconds, c.availableBytes), c.budget)
+        << c.breakSeconds << " s, " << c.availableBytes << " bytes";
+  }
+}
+
 // A file larger than a copy can be made of in good time is read as it
-// comes: past 4 GiB, or less where the lease break time is short. Sparse,
-// so that it costs no disk.
+// comes, whatever the memory.
 TEST_F(MappedFile, AFileTooLargeToCopyInTimeIsNotMapped) {
-  InputFile file("");
-  ASSERT_EQ(::truncate(file.path.c_str(), (off_t{4} << 30) + 4096), 0);
+  SparseFile file(timeBudget(), "x <- Food * Food ;\n");
   EXPECT_TRUE(mapFile(file.fd).empty());
+  EXPECT_EQ(::lseek(file.fd, 0, SEEK_CUR), 0) << "read as it comes, from where it was";
+}
+
+// Past 4 GiB a mapping holds the file's lines where they lie, as below it;
+// and the files mapped share one budget, since a stop copies them all. In a
+// child process of its own: a later test's stop or SIGIO would copy the
+// gigabytes.
+TEST_F(MappedFile, FilesPastFourGibibytesShareOneBudget) {
+  constexpr off_t kPast = (off_t{4} << 30) + 4096;
+  struct rlimit space {};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &space), 0);
+  if (budgetNow() < 2 * kPast || space.rlim_cur != RLIM_INFINITY) {
+    GTEST_SKIP() << "the budget of this machine holds no copy of 4 GiB and more";
+  }
+  const auto mapInTurn = [kPast] {
+    const std::string line = "x <- Food * Food ;\n";
+    std::string failed;
+    const auto check = [&failed](bool holds, const char* what) {
+      failed += holds ? "" : std::string(what) + "\n";
+    };
+    SparseFile large(kPast, line);
+    const std::string_view mapped = mapFile(large.fd);
+    check(mapped.size() == static_cast<size_t>(kPast) + line.size(), "mapped whole");
+    check(::lseek(large.fd, 0, SEEK_CUR) == kPast + static_cast<off_t>(line.size()),
+          "offset past the mapping");
+    // Only the last page is read: the rest would be gigabytes of zeros.
+    const std::string_view last =
+        mapped.substr(std::min(mapped.size(), static_cast<size_t>(kPast)));
+    check(last == line, "the line past 4 GiB");
+    check(liesInMappedFile(last.substr(0, line.size() - 1)), "the line lies in the mapping");
+    // What would fit the budget alone does not beside the first file.
+    SparseFile beside(budgetNow() - kPast + (off_t{1} << 30), line);
+    check(mapFile(beside.fd).empty(), "the second large file read as it comes");
+    InputFile small(line);
+    check(mapFile(small.fd) == line, "a small file mapped in what is left");
+    std::fputs(failed.c_str(), stderr);
+    std::_Exit(failed.empty() ? 0 : 1);
+  };
+  EXPECT_EXIT(mapInTurn(), ::testing::ExitedWithCode(0), "^$");
 }
 
 // A break of one file's lease takes that file over, and leaves the lease on
