@@ -31,6 +31,14 @@ class Attribute {
     values.push(value.view());
     ++size;
   }
+  // Whether addKeptCellInRoom may append value: the list has room for it in
+  // place (TextList::hasRoomInPlaceFor).
+  bool hasRoomFor(KeptText value) const { return values.hasRoomInPlaceFor(value.view()); }
+  // addKeptCell for a value that hasRoomFor says has room: cannot fail.
+  void addKeptCellInRoom(KeptText value) {
+    values.pushInRoom(value.view());
+    ++size;
+  }
   // Removes the value at position; later values move up. position must exist.
   void removeCell(int32_t position);
   // The value at position, which must exist.

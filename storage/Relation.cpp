@@ -108,6 +108,18 @@ void Relation::insertKeptTuple(const std::vector<KeptText>& values) {
   const KeptText* const row = values.data();
   Attribute* const columns = attributes.data();
   const size_t width = values.size();
+  // The usual row has room in place in every column: it goes in with no
+  // more checks.
+  bool inPlace = true;
+  for (size_t i = 0; i < width; ++i) {
+    inPlace &= columns[i].hasRoomFor(row[i]);
+  }
+  if (inPlace) [[likely]] {
+    for (size_t i = 0; i < width; ++i) {
+      columns[i].addKeptCellInRoom(row[i]);
+    }
+    return;
+  }
   for (size_t i = 0; i < width; ++i) {
     columns[i].reserveFor(row[i]);
   }

@@ -48,6 +48,16 @@ class BasicTextList {
     }
     pushMakingRoom(kept);
   }
+  // Whether push(kept) would be a compare and a store: kept fits a handle
+  // and the list holds room.
+  bool hasRoomInPlaceFor(std::string_view kept) const {
+    return fitsHandle(kept) && room.next != room.end;
+  }
+  // push for a view that hasRoomInPlaceFor says has room.
+  void pushInRoom(std::string_view kept) {
+    assert(hasRoomInPlaceFor(kept));
+    appendInRoom(uint64_t{kept.size()} << kAddressBits | reinterpret_cast<uintptr_t>(kept.data()));
+  }
   // Appends the view at position i of from. REQUIRES i < from.size().
   void pushFrom(const BasicTextList& from, size_t i) {
     assert(i < from.count);
