@@ -54,10 +54,17 @@ inline void CommandLog::record(const char* at, size_t size, bool holdsNewline) {
   runList.back().bytes += size + 1;
   ++count;
   newestEntry = {at, size};
+  lastingRunEnd = nullptr;
 }
 
-KeptText CommandLog::appendLastingInNewRun(std::string_view line) {
+std::optional<KeptText> CommandLog::appendLastingElsewhere(std::string_view line) {
+  const char* const fileEnd = mappedFileEndAfter(line);
+  if (fileEnd == nullptr || line.data()[line.size()] != '\n') {
+    return std::nullopt;
+  }
+  assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a mapped line is one line");
   record(line.data(), line.size(), false);
+  lastingRunEnd = fileEnd;
   return KeptText(newestEntry);
 }
 
@@ -119,6 +126,7 @@ void CommandLog::appendRow(std::string_view name, std::string_view quoted,
   runList.back().bytes += bytes;
   ++count;
   newestEntry = {};
+  lastingRunEnd = nullptr;
 }
 
 size_t CommandLog::newestEntryBytes() const {
@@ -154,6 +162,7 @@ void CommandLog::withdrawTo(const Mark& mark) {
   }
   count = mark.count;
   newestEntry = mark.newestEntry;
+  lastingRunEnd = nullptr;
 }
 
 KeptText CommandLog::keptPart(std::string_view part) const {

@@ -62,6 +62,11 @@ class CommandLog {
   // append for a line that lies for good.
   // RETURNS the entry; nothing, with nothing logged, for any other line.
   std::optional<KeptText> appendIfLasting(std::string_view line);
+  // appendIfLasting for a line that continues the newest run where that run
+  // lies in a mapped file: a load's every line after its first. Asks for no
+  // memory.
+  // RETURNS the entry; nothing, with nothing logged, for any other line.
+  std::optional<KeptText> appendToLastingRun(std::string_view line);
   // Appends the row line for table `name` with quoting `quoted` (one flag a
   // value, storage/RowLine.h) and values as the newest entry; kept receives
   // the values as the log keeps them.
@@ -113,8 +118,8 @@ class CommandLog {
     return !runList.empty() && !runList.back().oneEntry && !runList.back().holdsRows() &&
            runList.back().start + runList.back().bytes == at;
   }
-  // appendIfLasting for a line that does not continue the newest run.
-  KeptText appendLastingInNewRun(std::string_view line);
+  // appendIfLasting for a line that appendToLastingRun does not take.
+  std::optional<KeptText> appendLastingElsewhere(std::string_view line);
   // The index of the shape of name and quoted in shapes, added if new.
   uint32_t shapeOf(std::string_view name, std::string_view quoted);
   // Records the entry at `at`, of size bytes and followed by '\n'. When it
@@ -127,19 +132,30 @@ class CommandLog {
   std::vector<RowShape> shapes;
   size_t count = 0;
   std::string_view newestEntry;
+  // Where the mapped file ends that the newest run's last entry lies in, so
+  // that a line that continues the run there is known to last without a
+  // look at the mappings; nullptr where that is not known.
+  const char* lastingRunEnd = nullptr;
 };
 
 // Inline: a script's every line comes through here.
-inline std::optional<KeptText> CommandLog::appendIfLasting(std::string_view line) {
-  if (!liesInMappedFile(line) || line.data()[line.size()] != '\n') {
+inline std::optional<KeptText> CommandLog::appendToLastingRun(std::string_view line) {
+  // Compared as addresses: line may lie anywhere.
+  const auto after = reinterpret_cast<uintptr_t>(line.data() + line.size());
+  if (!continuesNewestRun(line.data()) || after >= reinterpret_cast<uintptr_t>(lastingRunEnd) ||
+      line.data()[line.size()] != '\n') {
     return std::nullopt;
   }
   assert(std::memchr(line.data(), '\n', line.size()) == nullptr && "a mapped line is one line");
-  if (!continuesNewestRun(line.data())) {
-    return appendLastingInNewRun(line);
-  }
   runList.back().bytes += line.size() + 1;
   ++count;
   newestEntry = line;
   return KeptText(line);
+}
+
+inline std::optional<KeptText> CommandLog::appendIfLasting(std::string_view line) {
+  if (std::optional<KeptText> kept = appendToLastingRun(line)) {
+    return kept;
+  }
+  return appendLastingElsewhere(line);
 }

@@ -79,6 +79,11 @@ class DBEngine {
   std::optional<KeptText> storeLastingCommand(std::string_view line) {
     return commands.appendIfLasting(line);
   }
+  // storeLastingCommand for a line that continues the newest run of the log
+  // in a mapped file (CommandLog::appendToLastingRun): asks for no memory.
+  std::optional<KeptText> storeContinuingCommand(std::string_view line) {
+    return commands.appendToLastingRun(line);
+  }
   // storeCommands for a row line in the usual form (storage/RowLine.h),
   // logged as its table and values (CommandLog::appendRow).
   void storeRowCommand(std::string_view name, std::string_view quoted,

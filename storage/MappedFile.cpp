@@ -275,17 +275,21 @@ off_t mappingBudget(off_t breakSeconds, off_t availableBytes) {
              : breakSeconds * kCopiedBytesPerSecond;
 }
 
-bool liesInMappedFile(std::string_view text) {
+const char* mappedFileEndAfter(std::string_view text) {
   // Compared as addresses: text may lie anywhere.
   const auto at = reinterpret_cast<uintptr_t>(text.data());
   for (int i = 0; i < mappingCount; ++i) {
     const auto begin = reinterpret_cast<uintptr_t>(mappings[i].pages);
     const auto fileBytes = static_cast<uintptr_t>(mappings[i].end - mappings[i].from);
     if (at >= begin && at - begin < fileBytes && text.size() < fileBytes - (at - begin)) {
-      return true;
+      return mappings[i].pages + fileBytes;
     }
   }
-  return false;
+  return nullptr;
+}
+
+bool liesInMappedFile(std::string_view text) {
+  return mappedFileEndAfter(text) != nullptr;
 }
 
 void takeMappedFilesOver() {

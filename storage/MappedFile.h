@@ -38,6 +38,9 @@ off_t mappingBudget(off_t breakSeconds, off_t availableBytes);
 // RETURNS whether text lies inside a mapped file, followed there by at
 // least one byte.
 bool liesInMappedFile(std::string_view text);
+// RETURNS where the bytes of the mapped file that text lies inside, followed
+// there by at least one byte, end; nullptr where it lies in none.
+const char* mappedFileEndAfter(std::string_view text);
 
 // Makes the bytes of every mapped file the shell's own memory, at the same
 // addresses, and gives up every lease. Async-signal-safe: for SIGIO's
