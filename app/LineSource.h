@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // Where the interactive loop's lines come from: the line editor when standard
@@ -13,4 +14,11 @@ class LineSource {
   // input, and when a signal that ends the run has come (pendingSignal says
   // which).
   virtual bool nextLine(std::string_view& line) = 0;
+  // The input not yet read where it lies for good (a mapped file), so that a
+  // line at its front may be run where it lies; empty otherwise.
+  virtual std::string_view lastingAhead() const { return {}; }
+  // Passes over the first bytes of lastingAhead(), run in place, as if
+  // nextLine had read them, prompt and all.
+  // REQUIRES bytes <= lastingAhead().size().
+  virtual void skipLastingAhead(size_t) {}
 };

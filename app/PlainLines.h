@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "app/LineSource.h"
@@ -15,6 +16,8 @@ class PlainLines : public LineSource {
   // A line too long for the memory there is is dropped with a message, and
   // the next line is read.
   bool nextLine(std::string_view& line) override;
+  std::string_view lastingAhead() const override { return reader.lastingUnread(); }
+  void skipLastingAhead(size_t bytes) override { reader.skipLasting(bytes); }
 
  private:
   LineReader reader;

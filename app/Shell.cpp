@@ -154,6 +154,13 @@ int runShell() {
 
   std::string_view line;
   for (;;) {
+    // The rows of a load from a mapped file are run where they lie, each
+    // line read as it is run.
+    if (const size_t ran = runRowLinesAhead(input->lastingAhead(), kPrompt, engine)) {
+      input->skipLastingAhead(ran);
+      actOnSignalAfterStatement();
+      continue;
+    }
     if (!input->nextLine(line)) {
       // Ctrl-D at a terminal ends the session as EXIT does, asking first
       // when work would be lost; the end of input ends it at once.

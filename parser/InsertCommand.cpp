@@ -31,7 +31,7 @@ bool isQuoted(std::string_view token) {
 
 // The text of a quoted token: after its first character and before its last
 // double quote, or all after the first character when it has no other.
-std::string_view unquote(std::string_view token) {
+[[gnu::always_inline]] inline std::string_view unquote(std::string_view token) {
   if (token.size() > 1 && token.back() == '"') {
     return token.substr(1, token.size() - 2);  // the usual value: no search
   }
@@ -333,8 +333,8 @@ struct ViewedValues {
 // insertRow reads it: the values (readValues) of the first table named
 // `name`, then ")" and ";", which ends the line at lineEnd. Where sink notes
 // the form, usual tells whether the line's opening is in the usual form.
-template <typename Sink>
-[[gnu::always_inline]] inline DBEngine::NamedTables readRowValues(TokenScanner& tokens,
+template <typename Tokens, typename Sink>
+[[gnu::always_inline]] inline DBEngine::NamedTables readRowValues(Tokens& tokens,
                                                                   std::string_view first,
                                                                   std::string_view name,
                                                                   const char* lineEnd, bool usual,
@@ -358,6 +358,16 @@ template <typename Sink>
   }
   return tables;
 }
+
+// For a line read where it lies for good, before it is logged: views of it,
+// which become kept text once it is.
+struct LastingValues {
+  static constexpr bool kNotesForm = false;
+  std::vector<std::string_view>& values;
+
+  void look(std::string_view, const Attribute&) {}
+  void add(std::string_view, std::string_view value, bool) { values.push_back(value); }
+};
 
 // readRowLine into sink.
 template <typename Sink>
@@ -406,6 +416,23 @@ DBEngine::NamedTables readRowLine(std::string_view line, RunState::RowRead& row,
   row.quoting.clear();
   row.usual = false;
   return readRowInto(line, ViewedValues{row}, engine);
+}
+
+RowAhead readRowAhead(std::string_view bytes, std::vector<std::string_view>& values,
+                      DBEngine& engine) {
+  values.clear();
+  const RunState::RowOpening& last = engine.runState().rowOpening;
+  if (!beginsWithText(bytes, last.text)) {
+    return {};
+  }
+  SpacedTokenScanner tokens(bytes.data() + last.text.size(), bytes.data() + bytes.size());
+  const std::string_view first = tokens.next();
+  const DBEngine::NamedTables tables =
+      readRowValues(tokens, first, last.table, nullptr, false, LastingValues{values}, engine);
+  if (tables.first() == nullptr || tokens.lineEnd() == nullptr) {
+    return {};
+  }
+  return {tables, static_cast<size_t>(tokens.lineEnd() - bytes.data())};
 }
 
 TokenList insertCMD(TokenList tokens, DBEngine& engine) {

@@ -138,6 +138,12 @@ void runAsRow(DBEngine::NamedTables tables, DBEngine& engine) {
   }
 }
 
+// What a statement that runs out of memory says.
+void reportOutOfMemory() {
+  std::cout << kOutOfMemory;
+  giveHintOfPlace();
+}
+
 // The hints of a line whose statement is over, written after its output. A
 // typed line that did nothing is in the log all the same, and a SAVE writes
 // it unless it is one the file leaves out.
@@ -191,8 +197,7 @@ LineOutcome parse(std::string_view line, DBEngine& engine) {
   } catch (const std::bad_alloc&) {
     // A statement that asks for more memory than there is (a huge cross
     // product, say) fails alone; tables it was building are dropped.
-    std::cout << kOutOfMemory;
-    giveHintOfPlace();
+    reportOutOfMemory();
   } catch (const LineWithdrawn& withdrawn) {
     // It changed nothing (parser/Exit.h): only its log entry and its output
     // are to take back.
@@ -213,6 +218,53 @@ LineOutcome parse(std::string_view line, DBEngine& engine) {
   run.line = outerLine;
   run.changesBeforeLine = outerChanges;
   return outcome;
+}
+
+namespace {
+
+// runRowLinesAhead for the one line at the front of lasting.
+[[gnu::always_inline]] inline size_t runRowLineAhead(std::string_view lasting,
+                                                     std::string_view shown, DBEngine& engine) {
+  // A signal noted is left to parse.
+  if (interruptRequested()) {
+    return 0;
+  }
+  RunState::RowRead& row = engine.runState().row;
+  const RowAhead ahead = readRowAhead(lasting, row.values, engine);
+  if (ahead.tables.first() == nullptr || row.kept.capacity() < row.values.size()) {
+    return 0;  // parse makes the room for the kept values
+  }
+  const std::optional<KeptText> logged =
+      engine.storeContinuingCommand(lasting.substr(0, ahead.lineBytes));
+  if (!logged) {
+    return 0;
+  }
+  row.kept.clear();
+  for (std::string_view value : row.values) {
+    row.kept.push_back(*logged->part(value));
+  }
+  writeText(std::cout, shown);
+  try {
+    runAsRow(ahead.tables, engine);
+  } catch (const std::bad_alloc&) {
+    reportOutOfMemory();
+  }
+  return ahead.lineBytes + 1;
+}
+
+}  // namespace
+
+size_t runRowLinesAhead(std::string_view lasting, std::string_view shown, DBEngine& engine) {
+  // What parse does besides, for hints and for a line that may be withdrawn,
+  // is done at a terminal alone.
+  if (hintsOn()) {
+    return 0;
+  }
+  size_t ran = 0;
+  while (const size_t bytes = runRowLineAhead(lasting.substr(ran), shown, engine)) {
+    ran += bytes;
+  }
+  return ran;
 }
 
 TokenList par_line(TokenList tokens, DBEngine& engine) {

@@ -45,6 +45,30 @@ DBEngine::NamedTables readRowLine(KeptText line, std::vector<KeptText>& values, 
 // (storage/RowLine.h), in which the log may keep it as its row.
 DBEngine::NamedTables readRowLine(std::string_view line, RunState::RowRead& row, DBEngine& engine);
 
+// A row line found at the front of bytes that go on past it.
+struct RowAhead {
+  DBEngine::NamedTables tables;  // none: no such line
+  size_t lineBytes = 0;          // the line's, without its "\n"
+};
+// Reads the line at the front of bytes as readRowLine would, where it is a
+// row line in the spacing a load writes (parser/Tokenizer.h,
+// SpacedTokenScanner) that opens with the text the last row line read
+// straight opened with: its end is found as it is read. values receives the
+// values as views of bytes.
+// RETURNS the tables and the line's length; none, with nothing printed, for
+// any other line, which is then to be read as a line of its own.
+RowAhead readRowAhead(std::string_view bytes, std::vector<std::string_view>& values,
+                      DBEngine& engine);
+
+// Runs the lines at the front of lasting, bytes that lie for good (a mapped
+// file), as parse would, one after another while readRowAhead reads them and
+// the command log takes them with no memory of its own, each as if read on
+// its own: `shown` (the prompt) is written before the output of each. It
+// stops before a line when a signal has been noted.
+// RETURNS the bytes it took, each line and its "\n"; 0, with nothing done or
+// written, when the first line is none of those.
+size_t runRowLinesAhead(std::string_view lasting, std::string_view shown, DBEngine& engine);
+
 // Prints "TokenList: " and then each token on a line of its own.
 void displayTokenList(const TokenList& tokens);
 

@@ -5,10 +5,6 @@
 
 #include "storage/Blanks.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr size_t kBlockBytes = TokenScanner::kBlockBytes;
@@ -17,27 +13,7 @@ constexpr size_t kPartBytes = 16;
 // Bit i set when part[i] separates tokens, for the kPartBytes bytes of part.
 using PartMask = uint32_t (*)(const char* part);
 
-uint32_t partMaskByBytes(const char* part) {
-  uint32_t mask = 0;
-  for (size_t i = 0; i < kPartBytes; ++i) {
-    mask |= uint32_t{isTokenSeparator(part[i])} << i;
-  }
-  return mask;
-}
-
-#ifdef __SSE2__
-uint32_t partMaskSse2(const char* part) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part));
-  const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-  // Tab, newline, vertical tab, form feed and carriage return are 9 to 13.
-  const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
-  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
-}
-constexpr PartMask kFastestPartMask = partMaskSse2;
-#else
-constexpr PartMask kFastestPartMask = partMaskByBytes;
-#endif
+constexpr PartMask kFastestPartMask = partSeparators;
 
 // Bit i set when byte base + i of the line separates tokens or lies past its
 // end, for the kBlockBytes bytes from base. Reads no byte outside the line: a
@@ -105,12 +81,20 @@ TokenList tokenizeWith(std::string_view line, TokenList spare) {
 
 }  // namespace
 
+uint32_t partSeparatorsByBytes(const char* part) {
+  uint32_t mask = 0;
+  for (size_t i = 0; i < kPartBytes; ++i) {
+    mask |= uint32_t{isTokenSeparator(part[i])} << i;
+  }
+  return mask;
+}
+
 uint64_t separatorMask(const char* line, size_t size, size_t base) {
   return blockMask<kFastestPartMask>(line, size, base);
 }
 
 uint64_t separatorMaskByBytes(const char* line, size_t size, size_t base) {
-  return blockMask<partMaskByBytes>(line, size, base);
+  return blockMask<partSeparatorsByBytes>(line, size, base);
 }
 
 TokenList tokenize(std::string_view line, TokenList spare) {

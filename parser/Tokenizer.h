@@ -6,6 +6,10 @@
 
 #include "parser/TokenCursor.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 // The whitespace-separated tokens of line, in order, as views of line. No
 // token is empty. The list is built in the storage of spare, whose tokens are
 // dropped, so a caller can spare the allocation of a new list per line. The
@@ -21,6 +25,23 @@ TokenList tokenizeByBytes(std::string_view line, TokenList spare = {});
 // instructions where the machine has them, and byte by byte.
 uint64_t separatorMask(const char* line, size_t size, size_t base);
 uint64_t separatorMaskByBytes(const char* line, size_t size, size_t base);
+
+// Bit i set when part[i] separates tokens, for the 16 bytes at part: with
+// SIMD instructions where the machine has them (inline, for the scanner
+// below), byte by byte in partSeparatorsByBytes.
+uint32_t partSeparatorsByBytes(const char* part);
+[[gnu::always_inline]] inline uint32_t partSeparators(const char* part) {
+#ifdef __SSE2__
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part));
+  const __m128i blank = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+  // Tab, newline, vertical tab, form feed and carriage return are 9 to 13.
+  const __m128i fromTab = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, _mm_set1_epi8(4)), fromTab);
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
+#else
+  return partSeparatorsByBytes(part);
+#endif
+}
 
 // The tokens of a line one at a time, cut where tokenize cuts them (tokenize
 // is built on it), for a reader that needs them in order and no list. The
@@ -103,3 +124,57 @@ class BasicTokenScanner {
   uint64_t previousIsSeparator = 1;  // of the byte before the block
 };
 using TokenScanner = BasicTokenScanner<separatorMask>;
+
+// The tokens of a line in the spacing a load writes, one blank between two
+// tokens and "\n" right after the last, read from bytes that go on past the
+// line, so that the line's end is found on the way rather than searched for
+// first. Until the bytes leave that spacing (a separator other than one
+// blank between tokens) its tokens are the ones tokenize gives the line;
+// there, and within 16 bytes of the end of the bytes, it stops: next()
+// gives "" from then on and lineEnd() nothing, and the line is left to be
+// read the other way.
+class SpacedTokenScanner {
+ public:
+  // REQUIRES from <= end.
+  SpacedTokenScanner(const char* from, const char* end) : at(from), limit(end) {}
+
+  // The next token; "" after the last and once stopped.
+  [[gnu::always_inline]] std::string_view next() {
+    const char* const start = at;
+    at = nullptr;
+    // 16 bytes are read at once, none past limit.
+    if (start == nullptr || limit - start < 16) {
+      return {};
+    }
+    uint32_t separators = partSeparators(start);
+    if ((separators & 1) != 0) {
+      return {};  // a separator where a token should begin
+    }
+    const char* part = start;
+    while (separators == 0) {  // a token of 16 bytes or more
+      part += 16;
+      if (limit - part < 16) {
+        return {};
+      }
+      separators = partSeparators(part);
+    }
+    const char* const stop = part + __builtin_ctz(separators);
+    if (*stop == ' ') {
+      at = stop + 1;
+    } else if (*stop == '\n') {
+      ending = stop;
+    } else {
+      return {};
+    }
+    return std::string_view(start, static_cast<size_t>(stop - start));
+  }
+
+  // The "\n" that ends the line, once next() has given its last token;
+  // nullptr before and where the scanner stopped.
+  const char* lineEnd() const { return at == nullptr ? ending : nullptr; }
+
+ private:
+  const char* at;  // where the next token begins; nullptr after the last
+  const char* limit;
+  const char* ending = nullptr;
+};

@@ -22,7 +22,11 @@ constexpr int kPipeBytes = 1 << 20;
 
 LineReader::LineReader(int descriptor, std::ostream& flushed, std::string_view ahead,
                        AtSignal atSignal)
-    : fd(descriptor), output(flushed), unread(ahead), stopsAtSignal(atSignal == AtSignal::kStops) {
+    : fd(descriptor),
+      output(flushed),
+      unread(ahead),
+      lasting(ahead),
+      stopsAtSignal(atSignal == AtSignal::kStops) {
   struct stat status;
   if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) {
     // Where the system allows less, the pipe keeps the size it has.

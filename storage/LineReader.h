@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -62,6 +64,21 @@ class LineReader {
     return Result::kLine;
   }
 
+  // The bytes not yet handed out where they lie in ahead, for good: a line at
+  // their front may be run where it lies and then skipped. Empty otherwise.
+  std::string_view lastingUnread() const {
+    // Compared as addresses: unread may lie in the buffer instead.
+    const auto at = reinterpret_cast<uintptr_t>(unread.data());
+    const auto begin = reinterpret_cast<uintptr_t>(lasting.data());
+    return at - begin < lasting.size() ? unread : std::string_view();
+  }
+  // Hands out the first bytes of lastingUnread() unread, as if read.
+  // REQUIRES bytes <= lastingUnread().size().
+  void skipLasting(size_t bytes) {
+    assert(bytes <= lastingUnread().size());
+    unread.remove_prefix(bytes);
+  }
+
   // The lines not yet handed out, read to the end of input and counted; a
   // last line without "\n" counts, and nothing is read after. For a file,
   // whose end comes without a wait: a signal does not cut the count short.
@@ -92,6 +109,7 @@ class LineReader {
   std::string joined;
   // What is read and not yet handed out: in ahead or in buffer.
   std::string_view unread;
+  std::string_view lasting;  // ahead
   bool ended = false;
   int failure = 0;
   // Whether a signal that stops statements ends reading.

@@ -4,13 +4,20 @@
 // the reference: both must do the same, byte for byte.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstddef>
+#include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parser/Parser.h"
 #include "storage/DBEngine.h"
+#include "storage/LineReader.h"
 #include "tests/unit/ScratchDirectory.h"
 #include "tests/unit/TestSupport.h"
 
@@ -302,3 +309,113 @@ TEST_F(RowLineSaveTest, RowsLoggedAsRowsAreWrittenBackByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr std::string_view kPrompt = "> ";
+
+// Runs script, lines each followed by "\n", as the shell runs a mapped file:
+// the rows at the front run where they lie (runRowLinesAhead), every other
+// line is read and parsed. Returns the output; rowsAhead counts the lines
+// run where they lay.
+std::string runMapped(const std::string& script, DBEngine& engine, size_t& rowsAhead) {
+  const int nothingMore = ::open("/dev/null", O_RDONLY);
+  LineReader reader(nothingMore, std::cout, mappedText(script));
+  CoutCapture out;
+  for (;;) {
+    const std::string_view ahead = reader.lastingUnread();
+    if (const size_t ran = runRowLinesAhead(ahead, kPrompt, engine)) {
+      rowsAhead += static_cast<size_t>(
+          std::count(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(ran), '\n'));
+      reader.skipLasting(ran);
+      continue;
+    }
+    std::cout << kPrompt;
+    std::string_view line;
+    if (reader.readLine(line) != LineReader::Result::kLine) {
+      break;
+    }
+    parse(line, engine);
+  }
+  ::close(nothingMore);
+  return out.text();
+}
+
+// The same lines each parsed from a copy, as from a pipe.
+std::string runCopied(const std::vector<std::string>& lines, DBEngine& engine) {
+  CoutCapture out;
+  for (const std::string& line : lines) {
+    std::cout << kPrompt;
+    parse(line, engine);
+  }
+  std::cout << kPrompt;
+  return out.text();
+}
+
+}  // namespace
+
+// Rows run where they lie in a mapped file do what parse does with each: the
+// same output, tables and log. The rows of a load are there, and rows that
+// leave the usual spacing at each of its blanks (another separator in its
+// place, or one more), at either end, or in their values: each goes to
+// parse, and rows after it run where they lie again.
+TEST(RowLineTest, RowsRunWhereTheyLieDoWhatParseDoes) {
+  const std::string row = "INSERT INTO t VALUES FROM ( 12 , \"" + std::string(20, 'n') + "\" ) ;";
+  std::vector<std::string> lines = kTables;
+  lines.insert(lines.end(), {
+                                "INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;",
+                                "INSERT INTO t VALUES FROM ( 2 , \"two\" ) ;",
+                                "INSERT INTO wide VALUES FROM ( \"a\" , 3 , \"b\" ) ;",
+                                "INSERT INTO wide VALUES FROM ( \"" + std::string(70, 'a') +
+                                    "\" , 4 , \"" + std::string(70000, 'b') + "\" ) ;",
+                                "INSERT INTO twice VALUES FROM ( 5 , \"x\" ) ;",
+                                "INSERT INTO twice VALUES FROM ( 6 , \"y\" ) ;",
+                                row,
+                            });
+  std::vector<std::string> offSpacing = {
+      " " + row,
+      row + " ",
+      row + "\r",
+      "INSERT INTO t VALUES FROM ( 12 \"x\" ) ;",
+      "INSERT INTO t VALUES FROM ( 12 , \"x ) ;",
+      "INSERT INTO t VALUES FROM ( 12 , \"x\"y\" ) ;",
+      "INSERT INTO t VALUES FROM ( 12 , \"\" ) ;",
+      "INSERT INTO t VALUES FROM ( 12 , \"x\" ) ; ;",
+      "INSERT INTO t VALUES FROM ( 12 , \"x\" ) ;;",
+      "INSERT INTO t VALUES FROM ( 12 , \"x\" )",
+      "INSERT INTO t VALUES FROM ( 12 , \"x\" , ) ;",
+      "INSERT INTO t VALUES FROM RELATION t ;",
+      "INSERT INTO nowhere VALUES FROM ( 12 , \"x\" ) ;",
+  };
+  for (size_t at = 0; at < row.size(); ++at) {
+    if (row[at] == ' ') {
+      for (const char* separator : {"\t", "\r", "\v", "\f", "  ", " \t"}) {
+        offSpacing.push_back(row.substr(0, at) + separator + row.substr(at + 1));
+      }
+    }
+  }
+  // The row after one that opens otherwise opens anew; the next runs ahead.
+  for (const std::string& line : offSpacing) {
+    lines.insert(lines.end(), {line, row, row});
+  }
+  lines.insert(
+      lines.end(),
+      {"CLOSE t ;", row, "CREATE TABLE t ( id INTEGER ) ;", "INSERT INTO t VALUES FROM ( 7 ) ;",
+       "INSERT INTO t VALUES FROM ( 8 ) ;", "INSERT INTO t VALUES FROM ( 10 ) ;", "SHOW t ;"});
+  std::string script;
+  for (const std::string& line : lines) {
+    script += line + "\n";
+  }
+  DBEngine mapped;
+  DBEngine copied;
+  size_t rowsAhead = 0;
+  EXPECT_EQ(runMapped(script, mapped, rowsAhead), runCopied(lines, copied));
+  EXPECT_GE(rowsAhead, offSpacing.size()) << "rows ran where they lie";
+  const std::vector<Relation> tables = mapped.getRelations();
+  const std::vector<Relation> others = copied.getRelations();
+  ASSERT_EQ(tables.size(), others.size());
+  for (size_t i = 0; i < tables.size(); ++i) {
+    EXPECT_EQ(shapeOf(tables[i]), shapeOf(others[i])) << tables[i].nameText();
+  }
+  EXPECT_EQ(logLines(mapped.commandLog()), lines);
+}

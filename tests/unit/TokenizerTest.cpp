@@ -207,3 +207,96 @@ TEST(TokenizerTest, AgreesWithAByteByByteReading) {
     }
   }
 }
+
+namespace {
+
+// What SpacedTokenScanner gives for bytes: the tokens until it stops, and
+// the offset of the end of line it found, or npos.
+struct Spaced {
+  std::vector<std::string> tokens;
+  size_t lineEnd = std::string::npos;
+};
+
+Spaced scanSpaced(std::string_view bytes) {
+  SpacedTokenScanner scanner(bytes.data(), bytes.data() + bytes.size());
+  Spaced got;
+  for (std::string_view token = scanner.next(); !token.empty(); token = scanner.next()) {
+    got.tokens.emplace_back(token);
+  }
+  if (const char* end = scanner.lineEnd()) {
+    got.lineEnd = static_cast<size_t>(end - bytes.data());
+  }
+  return got;
+}
+
+// Whether line is in the spacing of a load: its tokens with one blank
+// between two, and nothing else.
+bool isSpaced(std::string_view line) {
+  const TokenList tokens = tokenizeByBytes(line);
+  std::string joined;
+  for (std::string_view token : tokens) {
+    if (!joined.empty()) {
+      joined += ' ';
+    }
+    joined += token;
+  }
+  return !line.empty() && joined == line;
+}
+
+}  // namespace
+
+// A line in the spacing of a load is cut as tokenize cuts it, and its end is
+// found on the way; a line that leaves that spacing at any byte, by a
+// separator put in or in place of a byte, or by a byte taken out, is found
+// out. Tokens of every length cross the 16-byte parts the scanner reads.
+TEST(TokenizerTest, SpacedScannerCutsAsTokenizeOrFindsTheLineOutOfSpacing) {
+  const std::string padding(16, 'x');  // bytes that go on past the line
+  const std::vector<std::string> lines = {
+      "INSERT INTO t VALUES FROM ( 12345 , \"" + std::string(40, 'n') + "\" ) ;",
+      "a bb ccc dddd " + std::string(15, 'e') + " " + std::string(16, 'f') + " " +
+          std::string(17, 'g') + " " + std::string(33, 'h') + " ;",
+      "\x80\xff \x01\x1f\x7f \0;"s,
+  };
+  size_t checked = 0;
+  for (const std::string& line : lines) {
+    std::vector<std::string> variants = {line};
+    for (size_t at = 0; at <= line.size(); ++at) {
+      for (char separator : {' ', '\t', '\n', '\v', '\f', '\r'}) {
+        variants.push_back(line.substr(0, at) + separator + line.substr(at));
+        if (at < line.size()) {
+          variants.push_back(line.substr(0, at) + separator + line.substr(at + 1));
+        }
+      }
+      if (at < line.size()) {
+        variants.push_back(line.substr(0, at) + line.substr(at + 1));
+      }
+    }
+    for (const std::string& variant : variants) {
+      const std::string bytes = variant + "\n" + padding;
+      const std::string first = bytes.substr(0, bytes.find('\n'));
+      const Spaced got = scanSpaced(bytes);
+      if (isSpaced(first)) {
+        const TokenList expected = tokenizeByBytes(first);
+        EXPECT_EQ(got.tokens, std::vector<std::string>(expected.begin(), expected.end()))
+            << variant;
+        EXPECT_EQ(got.lineEnd, first.size()) << variant;
+        ++checked;
+      } else {
+        EXPECT_EQ(got.lineEnd, std::string::npos) << variant;
+      }
+    }
+  }
+  EXPECT_GT(checked, 3u) << "lines in the spacing were read";
+}
+
+// The scanner reads 16 bytes at a time and none past the end of its bytes:
+// a token that begins within 16 bytes of that end stops it.
+TEST(TokenizerTest, SpacedScannerStopsNearTheEndOfItsBytes) {
+  const std::string line = "INSERT INTO t VALUES FROM ( 1 , \"x\" ) ;";
+  for (size_t after = 0; after <= 20; ++after) {
+    const std::string bytes = line + "\n" + std::string(after, 'x');
+    const Spaced got = scanSpaced(bytes);
+    // The last token, ";", begins 2 + after bytes before the end.
+    EXPECT_EQ(got.lineEnd != std::string::npos, after + 2 >= 16) << after;
+  }
+}
