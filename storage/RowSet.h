@@ -94,8 +94,14 @@ class RowSet {
     int32_t row() const { return rowAfter - 1; }
   };
   static_assert(sizeof(Slot) == 6);
+  // How the slots were had: from malloc, or mapped (from mapping, of
+  // mappedBytes) where a large table asks for huge pages.
   struct Free {
-    void operator()(Slot* block) const { std::free(block); }
+    Free() noexcept {}
+    Free(void* from, size_t bytes) noexcept : mapping(from), mappedBytes(bytes) {}
+    void operator()(Slot* block) const;
+    void* mapping = nullptr;
+    size_t mappedBytes = 0;
   };
 
   static uint16_t tagOf(size_t hash) { return static_cast<uint16_t>(hash >> 48); }
@@ -107,6 +113,8 @@ class RowSet {
   // The slot of the row equal to row `row` of other, or the empty slot that
   // ends its probe run; kNoSlot when the probe went round a full table.
   size_t findSlot(const Relation& other, int32_t row, size_t hash) const;
+  // slotsWanted empty slots, held in slots.
+  void allocateSlots(size_t slotsWanted);
   // Maps the first bytes of the slots up front where that pays.
   void prefault(size_t bytes);
   // Puts row `row` into the empty slot `slot`.
