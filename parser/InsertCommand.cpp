@@ -316,15 +316,16 @@ struct KeptValues {
   void add(std::string_view, std::string_view value, bool) { values.push_back(*line.part(value)); }
 };
 
-// For a line that may not last: views of it, their quoting and whether the
-// line is in the usual form.
-struct ViewedValues {
+// For a line that may not last: copies in the log, which logs them if the
+// line is in the usual form, their quoting and whether it is.
+struct CopiedValues {
   static constexpr bool kNotesForm = true;
   RunState::RowRead& row;
+  DBEngine& engine;
 
   void look(std::string_view, const Attribute&) {}
   void add(std::string_view, std::string_view value, bool quoted) {
-    row.values.push_back(value);
+    row.kept.push_back(engine.keepRowValue(value));
     row.quoting.push_back(quoted ? '1' : '0');
   }
 };
@@ -412,10 +413,11 @@ DBEngine::NamedTables readRowLine(KeptText line, std::vector<KeptText>& values, 
 }
 
 DBEngine::NamedTables readRowLine(std::string_view line, RunState::RowRead& row, DBEngine& engine) {
-  row.values.clear();
+  row.kept.clear();
   row.quoting.clear();
   row.usual = false;
-  return readRowInto(line, ViewedValues{row}, engine);
+  engine.beginRowCommand(line.size());
+  return readRowInto(line, CopiedValues{row, engine}, engine);
 }
 
 RowAhead readRowAhead(std::string_view bytes, std::vector<std::string_view>& values,

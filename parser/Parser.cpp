@@ -100,6 +100,8 @@ static_assert(kCommands[kInsertCommand].keyword == kInsertKeyword);
 // a load repeats millions of times, read without a token list. A row line in
 // the usual form from memory that does not last is logged as its row
 // (storage/CommandLog.h); logged receives the entry of a line logged as text.
+// The values of a row line from such memory are copied once, as they are
+// read, where the log keeps them.
 // Throws std::bad_alloc when there is no memory to log the line.
 DBEngine::NamedTables logLine(std::string_view line, DBEngine& engine, KeptText& logged) {
   RunState::RowRead& row = engine.runState().row;
@@ -111,17 +113,15 @@ DBEngine::NamedTables logLine(std::string_view line, DBEngine& engine, KeptText&
   }
   const DBEngine::NamedTables tables = readRowLine(line, row, engine);
   if (tables.first() != nullptr && row.usual) {
-    engine.storeRowCommand(tables.first()->nameText(), row.quoting, row.values, row.kept);
+    engine.storeRowCommand(tables.first()->nameText(), row.quoting);
     return tables;
   }
   logged = engine.storeCommands(line);
   if (tables.first() != nullptr) {
-    row.kept.reserve(row.values.size());
-    // The same values in the logged copy.
-    for (std::string_view value : row.values) {
-      row.kept.push_back(
-          *logged.part({logged.view().data() + (value.data() - line.data()), value.size()}));
-    }
+    // The values stay where they were copied, apart from the logged text: a
+    // row line in another form is rare, and to find its values in the text
+    // would cost more than their bytes.
+    engine.keepRowValues();
   }
   return tables;
 }

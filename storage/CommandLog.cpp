@@ -97,36 +97,36 @@ uint32_t CommandLog::shapeOf(std::string_view name, std::string_view quoted) {
   return static_cast<uint32_t>(shapes.size() - 1);
 }
 
-void CommandLog::appendRow(std::string_view name, std::string_view quoted,
-                           std::span<const std::string_view> values, std::vector<KeptText>& kept) {
-  assert(!values.empty() && values.size() == quoted.size() && "a row has a flag a value");
-  size_t bytes = 0;
-  for (std::string_view value : values) {
-    bytes += value.size() + 1;
-  }
+void CommandLog::beginRow(size_t lineBytes) {
+  rowRoom = rowBlocks().room(lineBytes + 1);
+  rowNext = rowRoom;
+  rowRoomEnd = rowRoom + lineBytes + 1;
+}
+
+void CommandLog::appendRow(std::string_view name, std::string_view quoted) {
+  assert(!quoted.empty() && rowNext != nullptr && "a row has a value");
   makeRoomForRun();
-  kept.reserve(values.size());
   // The usual case, a row like the one before, needs no look at the shapes.
   const bool sameShape = !runList.empty() && runList.back().holdsRows() &&
                          sameText(shapes[runList.back().shape].name, name) &&
                          sameText(shapes[runList.back().shape].quoted, quoted);
   const uint32_t shape = sameShape ? runList.back().shape : shapeOf(name, quoted);
-  char* const at = rowBlocks().allocate(bytes);
-  char* next = at;
-  kept.clear();
-  for (std::string_view value : values) {
-    copyShort(next, value.data(), value.size());
-    kept.push_back(KeptText({next, value.size()}));
-    next += value.size();
-    *next++ = '\n';
-  }
-  if (!sameShape || runList.back().start + runList.back().bytes != at) {
-    runList.push_back(Run(at, 0, false, shape));
+  const size_t bytes = static_cast<size_t>(rowNext - rowRoom);
+  rowBlocks().take(rowRoom, bytes);
+  if (!sameShape || runList.back().start + runList.back().bytes != rowRoom) {
+    runList.push_back(Run(rowRoom, 0, false, shape));
   }
   runList.back().bytes += bytes;
   ++count;
   newestEntry = {};
   lastingRunEnd = nullptr;
+  rowNext = nullptr;
+}
+
+void CommandLog::keepRowValues() {
+  assert(rowNext != nullptr);
+  rowBlocks().take(rowRoom, static_cast<size_t>(rowNext - rowRoom));
+  rowNext = nullptr;
 }
 
 size_t CommandLog::newestEntryBytes() const {

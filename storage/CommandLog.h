@@ -12,6 +12,7 @@
 
 #include "storage/KeptText.h"
 #include "storage/MappedFile.h"
+#include "storage/SameText.h"
 
 // Every input line of a run, in arrival order, kept for good: an entry never
 // moves and is never freed while the process runs, so the tokens and values
@@ -67,13 +68,27 @@ class CommandLog {
   // memory.
   // RETURNS the entry; nothing, with nothing logged, for any other line.
   std::optional<KeptText> appendToLastingRun(std::string_view line);
-  // Appends the row line for table `name` with quoting `quoted` (one flag a
-  // value, storage/RowLine.h) and values as the newest entry; kept receives
-  // the values as the log keeps them.
-  // REQUIRES the line in the usual form; values not empty, one a flag.
+  // A row line that may be in the usual form (storage/RowLine.h) has its
+  // values copied into the log as they are read, before the form is known:
+  // beginRow makes room for the values of a line of lineBytes bytes,
+  // keepRowValue copies each value there, and appendRow logs them as the
+  // newest entry. A row not appended takes nothing: the next beginRow
+  // reuses its room, and what keepRowValue returned for it is not kept.
   // FAILS with std::bad_alloc when memory runs out; the log stays as it was.
-  void appendRow(std::string_view name, std::string_view quoted,
-                 std::span<const std::string_view> values, std::vector<KeptText>& kept);
+  void beginRow(size_t lineBytes);
+  // RETURNS the copy of value, kept text once appendRow logs the row.
+  // REQUIRES beginRow first; the values of the row, each with one byte for
+  // its '\n', take no more than the line's bytes and one.
+  KeptText keepRowValue(std::string_view value);
+  // Appends the row line for table `name` with quoting `quoted` (one flag a
+  // value) and the values kept since beginRow as the newest entry.
+  // REQUIRES the line in the usual form; a value a flag, at least one.
+  // FAILS with std::bad_alloc when memory runs out; the log stays as it was.
+  void appendRow(std::string_view name, std::string_view quoted);
+  // Keeps the values kept since beginRow for good outside any entry, for a
+  // row line logged as its text: what keepRowValue returned is kept text.
+  // REQUIRES beginRow first.
+  void keepRowValues();
   // Appends to out the row line that begins at offset at of a row run's
   // text. RETURNS the offset where the next row begins.
   size_t appendRowLineAt(const Run& run, size_t at, std::string& out) const;
@@ -130,6 +145,10 @@ class CommandLog {
 
   std::vector<Run> runList;
   std::vector<RowShape> shapes;
+  // The room beginRow made, and where keepRowValue copies the next value.
+  char* rowRoom = nullptr;
+  char* rowNext = nullptr;
+  [[maybe_unused]] char* rowRoomEnd = nullptr;
   size_t count = 0;
   std::string_view newestEntry;
   // Where the mapped file ends that the newest run's last entry lies in, so
@@ -137,6 +156,16 @@ class CommandLog {
   // look at the mappings; nullptr where that is not known.
   const char* lastingRunEnd = nullptr;
 };
+
+// Inline: the values of every row line of a piped load come through here.
+inline KeptText CommandLog::keepRowValue(std::string_view value) {
+  assert(rowNext != nullptr && static_cast<size_t>(rowRoomEnd - rowNext) > value.size());
+  char* const at = rowNext;
+  copyShort(at, value.data(), value.size());
+  at[value.size()] = '\n';
+  rowNext = at + value.size() + 1;
+  return KeptText({at, value.size()});
+}
 
 // Inline: a script's every line comes through here.
 inline std::optional<KeptText> CommandLog::appendToLastingRun(std::string_view line) {

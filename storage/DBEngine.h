@@ -2,7 +2,6 @@
 
 #include <list>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -85,11 +84,17 @@ class DBEngine {
     return commands.appendToLastingRun(line);
   }
   // storeCommands for a row line in the usual form (storage/RowLine.h),
-  // logged as its table and values (CommandLog::appendRow).
-  void storeRowCommand(std::string_view name, std::string_view quoted,
-                       std::span<const std::string_view> values, std::vector<KeptText>& kept) {
-    commands.appendRow(name, quoted, values, kept);
+  // logged as its table and values: beginRowCommand makes room for them,
+  // keepRowValue copies each as it is read, storeRowCommand logs the row
+  // (CommandLog::beginRow, keepRowValue and appendRow).
+  void beginRowCommand(size_t lineBytes) { commands.beginRow(lineBytes); }
+  KeptText keepRowValue(std::string_view value) { return commands.keepRowValue(value); }
+  void storeRowCommand(std::string_view name, std::string_view quoted) {
+    commands.appendRow(name, quoted);
   }
+  // Keeps the values of a row line logged as its text where keepRowValue
+  // put them (CommandLog::keepRowValues).
+  void keepRowValues() { commands.keepRowValues(); }
   const CommandLog& commandLog() const { return commands; }
   // Takes back the log entries made since mark (CommandLog::withdrawTo).
   void withdrawCommandsTo(const CommandLog::Mark& mark) { commands.withdrawTo(mark); }

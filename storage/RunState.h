@@ -113,13 +113,16 @@ struct RunState {
   // A row line read straight from its text. Used by one line at a time: a
   // row runs no statement.
   struct RowRead {
-    // Its values, as views of the line.
+    // Its values as views of the bytes it lies in, for a line read where it
+    // lies for good, before it is logged.
     std::vector<std::string_view> values;
     // Whether each value stands in double quotes (storage/RowLine.h).
     std::string quoting;
     // Whether the line is in the usual form (storage/RowLine.h).
     bool usual = false;
-    // The values as the log keeps them.
+    // The values as the log keeps them, or, for a line that may not last,
+    // copied into the log before it is known whether they are logged there
+    // (CommandLog::keepRowValue).
     std::vector<KeptText> kept;
   };
   RowRead row;

@@ -19,6 +19,14 @@ char* TextArena::allocateElsewhere(size_t bytes) {
   return allocate(bytes);
 }
 
+char* TextArena::roomElsewhere(size_t bytes) {
+  const size_t chunkBytes = std::max(bytes, nextChunkBytes);
+  chunkNext = newChunk(chunkBytes);
+  chunkFree = chunkBytes;
+  nextChunkBytes = std::min(2 * nextChunkBytes, kMaxChunkBytes);
+  return chunkNext;
+}
+
 char* TextArena::newChunk(size_t bytes) {
   char* chunk = chunks.emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get();
   reserved += bytes;

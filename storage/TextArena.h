@@ -34,6 +34,26 @@ class TextArena {
   }
   // A copy of text in the arena.
   KeptText keep(std::string_view text);
+  // Room for up to bytes of text whose size is known only once it is
+  // written: valid until the next call, handed out by take.
+  // REQUIRES bytes > 0.
+  // FAILS with std::bad_alloc when memory runs out; what was handed out
+  // before is not affected.
+  char* room(size_t bytes) {
+    assert(bytes > 0);
+    if (bytes > chunkFree) [[unlikely]] {
+      return roomElsewhere(bytes);
+    }
+    return chunkNext;
+  }
+  // Hands out the first bytes of the room at `at`, the one room returned
+  // last.
+  void take([[maybe_unused]] const char* at, size_t bytes) {
+    assert(at == chunkNext && bytes <= chunkFree);
+    chunkNext += bytes;
+    chunkFree -= bytes;
+    used += bytes;
+  }
 
   // The bytes handed out so far.
   size_t bytesUsed() const { return used; }
@@ -43,6 +63,9 @@ class TextArena {
  private:
   // allocate where the current chunk has no room: a new chunk.
   char* allocateElsewhere(size_t bytes);
+  // room where the current chunk has too little: a new chunk, the rest of
+  // the current one given up.
+  char* roomElsewhere(size_t bytes);
   char* newChunk(size_t bytes);
 
   std::vector<std::unique_ptr<char[]>> chunks;

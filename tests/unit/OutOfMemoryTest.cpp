@@ -153,18 +153,19 @@ TEST(OutOfMemoryTest, ARowThatCannotBeLoggedLeavesTheLogAsItWas) {
     SCOPED_TRACE(succeeding);
     CommandLog log;
     log.append("CREATE ;");
-    std::vector<KeptText> kept;
-    kept.reserve(values.size());
     try {
       NthAllocationFails failing(succeeding);
-      log.appendRow("t", "01", values, kept);
+      log.beginRow(std::string_view("INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;").size());
+      for (std::string_view value : values) {
+        EXPECT_EQ(log.keepRowValue(value).view(), value);
+      }
+      log.appendRow("t", "01");
       added = true;
     } catch (const std::bad_alloc&) {
     }
     std::vector<std::string> expected = {"CREATE ;"};
     if (added) {
       expected.emplace_back("INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;");
-      EXPECT_EQ(kept.size(), values.size());
     }
     EXPECT_EQ(logLines(log), expected);
     EXPECT_EQ(log.size(), expected.size());

@@ -215,10 +215,10 @@ TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
       parse(line, engine);
     }
   }
-  const auto texts = [](const auto& values) {
+  const auto texts = [](const std::vector<KeptText>& values) {
     std::vector<std::string> all;
-    for (const auto& value : values) {
-      all.emplace_back(std::string_view(value));
+    for (const KeptText& value : values) {
+      all.emplace_back(value.view());
     }
     return all;
   };
@@ -233,12 +233,8 @@ TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
     ASSERT_EQ(read, c.values.has_value()) << c.line;
     ASSERT_EQ(viewed, read) << c.line;
     if (read) {
-      std::vector<std::string> keptTexts;
-      for (const KeptText& value : values) {
-        keptTexts.emplace_back(value.view());
-      }
-      EXPECT_EQ(keptTexts, *c.values) << c.line;
-      EXPECT_EQ(texts(row.values), *c.values) << c.line;
+      EXPECT_EQ(texts(values), *c.values) << c.line;
+      EXPECT_EQ(texts(row.kept), *c.values) << c.line;
       EXPECT_EQ(row.quoting.size(), c.values->size()) << c.line;
       EXPECT_EQ(row.usual, c.usual) << c.line;
     }
