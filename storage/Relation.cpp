@@ -96,7 +96,7 @@ void Relation::insertTuple(const std::vector<std::string>& values) {
   insertKeptTuple(keepTexts(values));
 }
 
-void Relation::insertKeptTuple(const std::vector<KeptText>& values) {
+void Relation::insertKeptTupleMakingRoom(const std::vector<KeptText>& values) {
   if (values.size() != static_cast<size_t>(size)) {
     std::cout << kInsertSizesDiffer;
     giveHintOfPlace();
@@ -108,18 +108,6 @@ void Relation::insertKeptTuple(const std::vector<KeptText>& values) {
   const KeptText* const row = values.data();
   Attribute* const columns = attributes.data();
   const size_t width = values.size();
-  // The usual row has room in place in every column: it goes in with no
-  // more checks.
-  bool inPlace = true;
-  for (size_t i = 0; i < width; ++i) {
-    inPlace &= columns[i].hasRoomFor(row[i]);
-  }
-  if (inPlace) [[likely]] {
-    for (size_t i = 0; i < width; ++i) {
-      columns[i].addKeptCellInRoom(row[i]);
-    }
-    return;
-  }
   for (size_t i = 0; i < width; ++i) {
     columns[i].reserveFor(row[i]);
   }

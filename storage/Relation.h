@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,8 +66,25 @@ class Relation {
   // width writes kInsertSizesDiffer (no end of line) and changes nothing.
   void insertTuple(const std::vector<std::string>& values);
   // insertTuple for values already kept in the text arena: copies no text.
-  // Running out of memory leaves no part of the row behind.
-  void insertKeptTuple(const std::vector<KeptText>& values);
+  // Running out of memory leaves no part of the row behind. Inline: the row
+  // of a load has room in place in every column (Attribute::hasRoomFor), and
+  // goes in with one check a column and a store.
+  void insertKeptTuple(const std::vector<KeptText>& values) {
+    const KeptText* const row = values.data();
+    Attribute* const columns = attributes.data();
+    const size_t width = values.size();
+    bool inPlace = width == static_cast<size_t>(size);
+    for (size_t i = 0; inPlace && i < width; ++i) {
+      inPlace = columns[i].hasRoomFor(row[i]);
+    }
+    if (!inPlace) [[unlikely]] {
+      insertKeptTupleMakingRoom(values);
+      return;
+    }
+    for (size_t i = 0; i < width; ++i) {
+      columns[i].addKeptCellInRoom(row[i]);
+    }
+  }
   // Appends every row of other, whose column names must equal this table's;
   // otherwise writes kInsertSizesDiffer or kInsertAttributesDiffer (no end of
   // line) and changes nothing.
@@ -84,6 +102,9 @@ class Relation {
   void appendRowFrom(const Relation& source, int32_t row);
 
  private:
+  // insertKeptTuple for a row that needs room made first, or of another width.
+  void insertKeptTupleMakingRoom(const std::vector<KeptText>& values);
+
   std::string tableName;
   std::vector<Attribute> attributes;
   int32_t size = 0;
