@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -126,16 +127,22 @@ DBEngine::NamedTables logLine(std::string_view line, DBEngine& engine, KeptText&
   return tables;
 }
 
-// Runs a row that logLine found to go in as par_line would.
-void runAsRow(DBEngine::NamedTables tables, DBEngine& engine) {
+// Inserts a row that logLine found to go in, its echo line written, as
+// par_line would.
+void insertRowRead(DBEngine::NamedTables tables, DBEngine& engine) {
   const std::vector<KeptText>& values = engine.runState().row.kept;
-  writeText(std::cout, kEchoLines[kInsertCommand].view());
   if (!interruptRequested()) {
     engine.insertKeptValues(tables, values);
     if (hintsOn()) {
       hintValuesNotHeld(*tables.first(), values, engine);
     }
   }
+}
+
+// Runs a row that logLine found to go in as par_line would.
+void runAsRow(DBEngine::NamedTables tables, DBEngine& engine) {
+  writeText(std::cout, kEchoLines[kInsertCommand].view());
+  insertRowRead(tables, engine);
 }
 
 // What a statement that runs out of memory says.
@@ -222,9 +229,37 @@ LineOutcome parse(std::string_view line, DBEngine& engine) {
 
 namespace {
 
+// The prompt and the echo line of a row, written as one text where they fit
+// in one.
+class RowOutput {
+ public:
+  explicit RowOutput(std::string_view shown) : prompt(shown) {
+    const std::string_view echo = kEchoLines[kInsertCommand].view();
+    if (shown.size() + echo.size() <= both.size()) {
+      std::copy(shown.begin(), shown.end(), both.begin());
+      std::copy(echo.begin(), echo.end(), both.begin() + static_cast<std::ptrdiff_t>(shown.size()));
+      size = shown.size() + echo.size();
+    }
+  }
+
+  void write() const {
+    if (size == 0) [[unlikely]] {
+      writeText(std::cout, prompt);
+      writeText(std::cout, kEchoLines[kInsertCommand].view());
+      return;
+    }
+    writeText(std::cout, std::string_view(both.data(), size));
+  }
+
+ private:
+  std::string_view prompt;
+  std::array<char, 128> both;
+  size_t size = 0;
+};
+
 // runRowLinesAhead for the one line at the front of lasting.
 [[gnu::always_inline]] inline size_t runRowLineAhead(std::string_view lasting,
-                                                     std::string_view shown, DBEngine& engine) {
+                                                     const RowOutput& output, DBEngine& engine) {
   // A signal noted is left to parse.
   if (interruptRequested()) {
     return 0;
@@ -243,9 +278,9 @@ namespace {
   for (std::string_view value : row.values) {
     row.kept.push_back(*logged->part(value));
   }
-  writeText(std::cout, shown);
+  output.write();
   try {
-    runAsRow(ahead.tables, engine);
+    insertRowRead(ahead.tables, engine);
   } catch (const std::bad_alloc&) {
     reportOutOfMemory();
   }
@@ -257,11 +292,12 @@ namespace {
 size_t runRowLinesAhead(std::string_view lasting, std::string_view shown, DBEngine& engine) {
   // What parse does besides, for hints and for a line that may be withdrawn,
   // is done at a terminal alone.
-  if (hintsOn()) {
+  if (hintsOn() || lasting.empty()) {
     return 0;
   }
+  const RowOutput output(shown);
   size_t ran = 0;
-  while (const size_t bytes = runRowLineAhead(lasting.substr(ran), shown, engine)) {
+  while (const size_t bytes = runRowLineAhead(lasting.substr(ran), output, engine)) {
     ran += bytes;
   }
   return ran;

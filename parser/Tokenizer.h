@@ -130,35 +130,44 @@ using TokenScanner = BasicTokenScanner<separatorMask>;
 // line, so that the line's end is found on the way rather than searched for
 // first. Until the bytes leave that spacing (a separator other than one
 // blank between tokens) its tokens are the ones tokenize gives the line;
-// there, and within 16 bytes of the end of the bytes, it stops: next()
-// gives "" from then on and lineEnd() nothing, and the line is left to be
-// read the other way.
+// there, at a token of 64 bytes or more, and within 64 bytes of the end of
+// the bytes, it stops: next() gives "" from then on and lineEnd() nothing,
+// and the line is left to be read the other way.
 class SpacedTokenScanner {
  public:
+  static constexpr size_t kWindowBytes = 64;  // the bytes one mask is of
+
   // REQUIRES from <= end.
-  SpacedTokenScanner(const char* from, const char* end) : at(from), limit(end) {}
+  SpacedTokenScanner(const char* from, const char* end) : at(from), window(from), limit(end) {}
 
   // The next token; "" after the last and once stopped.
   [[gnu::always_inline]] std::string_view next() {
     const char* const start = at;
     at = nullptr;
-    // 16 bytes are read at once, none past limit.
-    if (start == nullptr || limit - start < 16) {
+    if (start == nullptr) {
       return {};
     }
-    uint32_t separators = partSeparators(start);
-    if ((separators & 1) != 0) {
-      return {};  // a separator where a token should begin
-    }
-    const char* part = start;
-    while (separators == 0) {  // a token of 16 bytes or more
-      part += 16;
-      if (limit - part < 16) {
+    // The separators from start on, as far as the window goes.
+    const auto offset = static_cast<size_t>(start - window);
+    uint64_t following = offset < kWindowBytes ? separators >> offset : 0;
+    if (following == 0) {
+      // The window ends before the token does: the next begins at it.
+      if (limit - start < static_cast<std::ptrdiff_t>(kWindowBytes)) {
         return {};
       }
-      separators = partSeparators(part);
+      window = start;
+      separators = uint64_t{partSeparators(start)} | uint64_t{partSeparators(start + 16)} << 16 |
+                   uint64_t{partSeparators(start + 32)} << 32 |
+                   uint64_t{partSeparators(start + 48)} << 48;
+      following = separators;
+      if (following == 0) {
+        return {};  // a token of 64 bytes or more
+      }
     }
-    const char* const stop = part + __builtin_ctz(separators);
+    if ((following & 1) != 0) {
+      return {};  // a separator where a token should begin
+    }
+    const char* const stop = start + __builtin_ctzll(following);
     if (*stop == ' ') {
       at = stop + 1;
     } else if (*stop == '\n') {
@@ -174,7 +183,9 @@ class SpacedTokenScanner {
   const char* lineEnd() const { return at == nullptr ? ending : nullptr; }
 
  private:
-  const char* at;  // where the next token begins; nullptr after the last
+  const char* at;      // where the next token begins; nullptr after the last
+  const char* window;  // the first of the bytes separators is of
+  uint64_t separators = 0;
   const char* limit;
   const char* ending = nullptr;
 };

@@ -229,12 +229,15 @@ Spaced scanSpaced(std::string_view bytes) {
   return got;
 }
 
-// Whether line is in the spacing of a load: its tokens with one blank
-// between two, and nothing else.
+// Whether line is in the spacing of a load: its tokens, each shorter than
+// the scanner's window, with one blank between two, and nothing else.
 bool isSpaced(std::string_view line) {
   const TokenList tokens = tokenizeByBytes(line);
   std::string joined;
   for (std::string_view token : tokens) {
+    if (token.size() >= SpacedTokenScanner::kWindowBytes) {
+      return false;
+    }
     if (!joined.empty()) {
       joined += ' ';
     }
@@ -248,13 +251,15 @@ bool isSpaced(std::string_view line) {
 // A line in the spacing of a load is cut as tokenize cuts it, and its end is
 // found on the way; a line that leaves that spacing at any byte, by a
 // separator put in or in place of a byte, or by a byte taken out, is found
-// out. Tokens of every length cross the 16-byte parts the scanner reads.
+// out. Tokens of every length cross the 16-byte parts and the 64-byte
+// windows the scanner reads; one of 64 bytes stops it.
 TEST(TokenizerTest, SpacedScannerCutsAsTokenizeOrFindsTheLineOutOfSpacing) {
-  const std::string padding(16, 'x');  // bytes that go on past the line
+  const std::string padding(SpacedTokenScanner::kWindowBytes, 'x');  // bytes past the line
   const std::vector<std::string> lines = {
       "INSERT INTO t VALUES FROM ( 12345 , \"" + std::string(40, 'n') + "\" ) ;",
       "a bb ccc dddd " + std::string(15, 'e') + " " + std::string(16, 'f') + " " +
-          std::string(17, 'g') + " " + std::string(33, 'h') + " ;",
+          std::string(17, 'g') + " " + std::string(33, 'h') + " " + std::string(63, 'i') + " ;",
+      "j " + std::string(62, 'k') + " " + std::string(64, 'l') + " ;",
       "\x80\xff \x01\x1f\x7f \0;"s,
   };
   size_t checked = 0;
@@ -289,14 +294,15 @@ TEST(TokenizerTest, SpacedScannerCutsAsTokenizeOrFindsTheLineOutOfSpacing) {
   EXPECT_GT(checked, 3u) << "lines in the spacing were read";
 }
 
-// The scanner reads 16 bytes at a time and none past the end of its bytes:
-// a token that begins within 16 bytes of that end stops it.
+// The scanner reads 64 bytes at a time and none past the end of its bytes:
+// a window that would go past that end stops it.
 TEST(TokenizerTest, SpacedScannerStopsNearTheEndOfItsBytes) {
-  const std::string line = "INSERT INTO t VALUES FROM ( 1 , \"x\" ) ;";
-  for (size_t after = 0; after <= 20; ++after) {
+  const std::string line = "1 , \"x\" ) ;";
+  for (size_t after = 0; after <= 70; ++after) {
     const std::string bytes = line + "\n" + std::string(after, 'x');
     const Spaced got = scanSpaced(bytes);
-    // The last token, ";", begins 2 + after bytes before the end.
-    EXPECT_EQ(got.lineEnd != std::string::npos, after + 2 >= 16) << after;
+    // The one window begins at the first token.
+    EXPECT_EQ(got.lineEnd != std::string::npos, bytes.size() >= SpacedTokenScanner::kWindowBytes)
+        << after;
   }
 }
