@@ -94,28 +94,52 @@ def sqlite_lines(workload, inputs):
     return lines
 
 
-def generate(directory, n):
-    """Writes what is missing of the inputs of size n; returns them."""
+def needed(workloads, tools):
+    """The kinds of input the tools need for the workloads: CSV files, the
+    shell's scripts (those of load2 for the baseline run of dbms too), sqlite3's
+    scripts. At 100M the whole set would take about 45 GB."""
+    scripts = set(workloads) if any(t.startswith(("dbms", "floor")) for t in tools) else set()
+    if "dbms" in tools and {"union", "diff"} & set(workloads):
+        scripts.add(BASELINE)
+    return {"csv": bool({"duckdb", "sqlite3", "sort"} & set(tools)), "scripts": scripts,
+            "sql": set(workloads) if "sqlite3" in tools else set()}
+
+
+def write_two_loads(f, a, b, statement=None):
+    write_load(f, "a", a)
+    write_load(f, "b", b)
+    if statement:
+        f.write(statement + "\n")
+
+
+def generate(directory, n, workloads, tools):
+    """Writes what is missing of the inputs of size n that the tools need for
+    the workloads; returns them."""
     os.makedirs(directory, exist_ok=True)
     inputs = Inputs(directory, n)
+    need = needed(workloads, tools)
     a, b = gen.two_tables(n)
     csv = "{i},name{i}\n"
-    write_atomically(inputs.a_csv, lambda f: write_rows(f, csv, "", a))
-    write_atomically(inputs.b_csv, lambda f: write_rows(f, csv, "", b))
-    write_atomically(inputs.script("load"), lambda f: write_load(f, "t", range(n)))
-
-    def load2(f):
-        write_load(f, "a", a)
-        write_load(f, "b", b)
-    write_atomically(inputs.script(BASELINE), load2)
+    if need["csv"]:
+        write_atomically(inputs.a_csv, lambda f: write_rows(f, csv, "", a))
+        write_atomically(inputs.b_csv, lambda f: write_rows(f, csv, "", b))
+    if "load" in need["scripts"]:
+        write_atomically(inputs.script("load"), lambda f: write_load(f, "t", range(n)))
+    if BASELINE in need["scripts"]:
+        write_atomically(inputs.script(BASELINE), lambda f: write_two_loads(f, a, b))
     for workload, statement in (("union", "u <- a + b ;"), ("diff", "d <- a - b ;")):
         path = inputs.script(workload)
-        if not os.path.exists(path):
+        if workload not in need["scripts"] or os.path.exists(path):
+            continue
+        if os.path.exists(inputs.script(BASELINE)):
+            # A copy of the two loads is faster than writing them again.
             shutil.copyfile(inputs.script(BASELINE), path + ".part")
             with open(path + ".part", "a", encoding="ascii") as f:
                 f.write(statement + "\n")
             os.replace(path + ".part", path)
-    for workload in WORKLOADS:
+        else:
+            write_atomically(path, lambda f: write_two_loads(f, a, b, statement))
+    for workload in need["sql"]:
         lines = sqlite_lines(workload, inputs)
         count = "SELECT count(*) FROM %s;" % TARGET_TABLE[workload]
         write_atomically(inputs.sql(workload, False), lambda f: f.write("\n".join(lines) + "\n"))

@@ -348,7 +348,7 @@ def measure_all(setup, work, sizes, workloads, runs, commit, tools=TOOLS):
     os.makedirs(cwd, exist_ok=True)
     for n in sizes:
         sys.stderr.write("peers: inputs of %s rows\n" % size_name(n))
-        inputs = generate(os.path.join(work, "inputs"), n)
+        inputs = generate(os.path.join(work, "inputs"), n, workloads, tools)
         baseline_done = False
         for workload in workloads:
             records[(workload, n)] = measure(setup, workload, inputs, cwd, runs, tools, commit)
