@@ -1,5 +1,6 @@
-"""The targets of the side-by-side run with the peers (peers.py) at ten and
-thirty million rows, as a table in the form of targets.py's."""
+"""The targets of the side-by-side run with the peers (peers.py) at ten,
+thirty, fifty and a hundred million rows, as a table in the form of
+targets.py's."""
 
 import json
 import os
@@ -137,7 +138,7 @@ def peer_before(workload, n, before):
 
 
 def peer_table(before):
-    ten, thirty = 10 * M, 30 * M
+    ten, thirty, hundred = 10 * M, 30 * M, 100 * M
     rows = [
         Target("load 10M from a file: dbms / floor", "<=", 1.15, peer_pair("load", ten, "floor")),
         Target("load 10M from a pipe: dbms / floor", "<=", 1.15,
@@ -164,6 +165,15 @@ def peer_table(before):
              for w in peers.WORKLOADS for pipe in (False, True)]
     rows.append(Target("30M loaded twice and their union, from a pipe: dbms peak GB (10^9 bytes)",
                        "<=", 3.0, peer_peak_gb("union", thirty, "dbms-pipe")))
+    rows += [
+        Target("load 100M from a file: dbms / floor", "<=", 1.15,
+               peer_pair("load", hundred, "floor")),
+        Target("load: time at 100M / time at 30M", "<=", 3.4,
+               peer_growth("load", hundred, thirty)),
+    ]
+    rows += [Target("50M loaded twice and their union, from a %s: dbms peak GB (10^9 bytes)"
+                    % source, "<=", 8.0, peer_peak_gb("union", 50 * M, tool))
+             for tool, source in (("dbms", "file"), ("dbms-pipe", "pipe"))]
     rows += [Target("%s 1M: dbms time / before (before-peers.json)" % w, "<=", 1.0,
                     peer_before(w, M, before)) for w in peers.WORKLOADS]
     return rows
