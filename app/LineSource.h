@@ -21,4 +21,11 @@ class LineSource {
   // nextLine had read them, prompt and all.
   // REQUIRES bytes <= lastingAhead().size().
   virtual void skipLastingAhead(size_t) {}
+  // The input read and not yet handed out where it does not last (a pipe's,
+  // read ahead), valid until the next call but this and skipBufferedAhead,
+  // so that a line at its front may be run from there; empty otherwise.
+  virtual std::string_view bufferedAhead() const { return {}; }
+  // skipLastingAhead for bufferedAhead().
+  // REQUIRES bytes <= bufferedAhead().size().
+  virtual void skipBufferedAhead(size_t) {}
 };

@@ -18,6 +18,8 @@ class PlainLines : public LineSource {
   bool nextLine(std::string_view& line) override;
   std::string_view lastingAhead() const override { return reader.lastingUnread(); }
   void skipLastingAhead(size_t bytes) override { reader.skipLasting(bytes); }
+  std::string_view bufferedAhead() const override { return reader.bufferedUnread(); }
+  void skipBufferedAhead(size_t bytes) override { reader.skipBuffered(bytes); }
 
  private:
   LineReader reader;

@@ -161,6 +161,13 @@ int runShell() {
       actOnSignalAfterStatement();
       continue;
     }
+    // Those of a piped load are run from the reader's buffer, each logged
+    // as its row: the line is scanned once, and only its values copied.
+    if (const size_t ran = runBufferedRowLinesAhead(input->bufferedAhead(), kPrompt, engine)) {
+      input->skipBufferedAhead(ran);
+      actOnSignalAfterStatement();
+      continue;
+    }
     if (!input->nextLine(line)) {
       // Ctrl-D at a terminal ends the session as EXIT does, asking first
       // when work would be lost; the end of input ends it at once.

@@ -330,6 +330,15 @@ struct CopiedValues {
   }
 };
 
+// Where the line ends that tokens read: lineEnd, given, or for a scanner
+// that finds the end as it reads, where it found it.
+inline const char* lineEndOf(const TokenScanner&, const char* lineEnd) {
+  return lineEnd;
+}
+inline const char* lineEndOf(const SpacedTokenScanner& tokens, const char*) {
+  return tokens.lineEnd();
+}
+
 // The rest of a row line from its first value, token `first`, on, read as
 // insertRow reads it: the values (readValues) of the first table named
 // `name`, then ")" and ";", which ends the line at lineEnd. Where sink notes
@@ -355,7 +364,7 @@ template <typename Tokens, typename Sink>
   }
   if constexpr (Sink::kNotesForm) {
     sink.row.usual = read.usual && !columns.empty() && beginsAt(read.token, read.next) &&
-                     beginsAt(end, read.next + 2) && end.data() + 1 == lineEnd;
+                     beginsAt(end, read.next + 2) && end.data() + 1 == lineEndOf(tokens, lineEnd);
   }
   return tables;
 }
@@ -432,6 +441,29 @@ RowAhead readRowAhead(std::string_view bytes, std::vector<std::string_view>& val
   const DBEngine::NamedTables tables =
       readRowValues(tokens, first, last.table, nullptr, false, LastingValues{values}, engine);
   if (tables.first() == nullptr || tokens.lineEnd() == nullptr) {
+    return {};
+  }
+  return {tables, static_cast<size_t>(tokens.lineEnd() - bytes.data())};
+}
+
+RowAhead readBufferedRowAhead(std::string_view bytes, DBEngine& engine) {
+  RunState::RowRead& row = engine.runState().row;
+  row.kept.clear();
+  row.quoting.clear();
+  row.usual = false;
+  const RunState::RowOpening& last = engine.runState().rowOpening;
+  if (!last.usual || !beginsWithText(bytes, last.text)) {
+    return {};
+  }
+  // The room for the values bounds the line, so that a load's short lines
+  // waste little of the log's blocks where a block runs out.
+  bytes = bytes.substr(0, kBufferedRowBytes);
+  engine.beginRowCommand(bytes.size());
+  SpacedTokenScanner tokens(bytes.data() + last.text.size(), bytes.data() + bytes.size());
+  const std::string_view first = tokens.next();
+  const DBEngine::NamedTables tables =
+      readRowValues(tokens, first, last.table, nullptr, true, CopiedValues{row, engine}, engine);
+  if (tables.first() == nullptr || !row.usual) {
     return {};
   }
   return {tables, static_cast<size_t>(tokens.lineEnd() - bytes.data())};

@@ -287,7 +287,45 @@ class RowOutput {
   return ahead.lineBytes + 1;
 }
 
+// runBufferedRowLinesAhead for the one line at the front of buffered.
+[[gnu::always_inline]] inline size_t runBufferedRowLineAhead(std::string_view buffered,
+                                                             std::string_view shown,
+                                                             DBEngine& engine) {
+  if (interruptRequested()) {
+    return 0;
+  }
+  // Where memory runs out, nothing is logged and parse reads the line again.
+  try {
+    const RowAhead ahead = readBufferedRowAhead(buffered, engine);
+    if (ahead.tables.first() == nullptr) {
+      return 0;
+    }
+    engine.storeRowCommand(ahead.tables.first()->nameText(), engine.runState().row.quoting);
+    writeText(std::cout, shown);
+    try {
+      runAsRow(ahead.tables, engine);
+    } catch (const std::bad_alloc&) {
+      reportOutOfMemory();
+    }
+    return ahead.lineBytes + 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
 }  // namespace
+
+size_t runBufferedRowLinesAhead(std::string_view buffered, std::string_view shown,
+                                DBEngine& engine) {
+  if (hintsOn()) {
+    return 0;
+  }
+  size_t ran = 0;
+  while (const size_t bytes = runBufferedRowLineAhead(buffered.substr(ran), shown, engine)) {
+    ran += bytes;
+  }
+  return ran;
+}
 
 size_t runRowLinesAhead(std::string_view lasting, std::string_view shown, DBEngine& engine) {
   // What parse does besides, for hints and for a line that may be withdrawn,

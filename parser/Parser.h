@@ -62,6 +62,14 @@ struct RowAhead {
 RowAhead readRowAhead(std::string_view bytes, std::vector<std::string_view>& values,
                       DBEngine& engine);
 
+// readRowAhead for bytes that do not last (read from a pipe), of a row line
+// in the usual form (storage/RowLine.h) no longer than kBufferedRowBytes: the
+// run's row (RunState::RowRead) receives the values copied into the command
+// log (CommandLog::keepRowValue) and their quoting.
+// FAILS with std::bad_alloc when there is no room for the copies.
+inline constexpr size_t kBufferedRowBytes = 4096;
+RowAhead readBufferedRowAhead(std::string_view bytes, DBEngine& engine);
+
 // Runs the lines at the front of lasting, bytes that lie for good (a mapped
 // file), as parse would, one after another while readRowAhead reads them and
 // the command log takes them with no memory of its own, each as if read on
@@ -70,6 +78,11 @@ RowAhead readRowAhead(std::string_view bytes, std::vector<std::string_view>& val
 // RETURNS the bytes it took, each line and its "\n"; 0, with nothing done or
 // written, when the first line is none of those.
 size_t runRowLinesAhead(std::string_view lasting, std::string_view shown, DBEngine& engine);
+// runRowLinesAhead for bytes that do not last (a pipe's, in a reader's
+// buffer), while readBufferedRowAhead reads them: each line is logged as its
+// row.
+size_t runBufferedRowLinesAhead(std::string_view buffered, std::string_view shown,
+                                DBEngine& engine);
 
 // Prints "TokenList: " and then each token on a line of its own.
 void displayTokenList(const TokenList& tokens);

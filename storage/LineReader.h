@@ -79,6 +79,17 @@ class LineReader {
     unread.remove_prefix(bytes);
   }
 
+  // The bytes not yet handed out where they lie in the buffer, read and not
+  // lasting: valid until the next call but this and skipBuffered. A line at
+  // their front may be run from there, and then skipped. Empty otherwise.
+  std::string_view bufferedUnread() const { return inBuffer(unread) ? unread : std::string_view(); }
+  // Hands out the first bytes of bufferedUnread() unread, as if read.
+  // REQUIRES bytes <= bufferedUnread().size().
+  void skipBuffered(size_t bytes) {
+    assert(bytes <= bufferedUnread().size());
+    unread.remove_prefix(bytes);
+  }
+
   // The lines not yet handed out, read to the end of input and counted; a
   // last line without "\n" counts, and nothing is read after. For a file,
   // whose end comes without a wait: a signal does not cut the count short.

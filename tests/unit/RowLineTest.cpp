@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -310,20 +311,38 @@ namespace {
 
 constexpr std::string_view kPrompt = "> ";
 
-// Runs script, lines each followed by "\n", as the shell runs a mapped file:
-// the rows at the front run where they lie (runRowLinesAhead), every other
-// line is read and parsed. Returns the output; rowsAhead counts the lines
-// run where they lay.
-std::string runMapped(const std::string& script, DBEngine& engine, size_t& rowsAhead) {
-  const int nothingMore = ::open("/dev/null", O_RDONLY);
-  LineReader reader(nothingMore, std::cout, mappedText(script));
+// Where the rows a reader reads ahead lie: in a mapped file, or in the
+// reader's buffer, read from a file descriptor as from a pipe.
+enum class Ahead { kMapped, kBuffered };
+
+// A descriptor that reads text, not mapped: a memory file's.
+int unmappedFileOf(const std::string& text) {
+  const int fd = ::memfd_create("script", 0);
+  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+  return fd;
+}
+
+// Runs script, lines each followed by "\n", as the shell runs input it reads
+// ahead: the rows at the front run where they lie (runRowLinesAhead) or from
+// the buffer (runBufferedRowLinesAhead), every other line is read and
+// parsed. Returns the output; rowsAhead counts the lines run ahead.
+std::string runAhead(const std::string& script, Ahead how, DBEngine& engine, size_t& rowsAhead) {
+  const bool mapped = how == Ahead::kMapped;
+  const int fd = mapped ? ::open("/dev/null", O_RDONLY) : unmappedFileOf(script);
+  LineReader reader(fd, std::cout, mapped ? mappedText(script) : std::string_view());
   CoutCapture out;
   for (;;) {
-    const std::string_view ahead = reader.lastingUnread();
-    if (const size_t ran = runRowLinesAhead(ahead, kPrompt, engine)) {
+    const std::string_view ahead = mapped ? reader.lastingUnread() : reader.bufferedUnread();
+    if (const size_t ran = mapped ? runRowLinesAhead(ahead, kPrompt, engine)
+                                  : runBufferedRowLinesAhead(ahead, kPrompt, engine)) {
       rowsAhead += static_cast<size_t>(
           std::count(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(ran), '\n'));
-      reader.skipLasting(ran);
+      if (mapped) {
+        reader.skipLasting(ran);
+      } else {
+        reader.skipBuffered(ran);
+      }
       continue;
     }
     std::cout << kPrompt;
@@ -333,7 +352,7 @@ std::string runMapped(const std::string& script, DBEngine& engine, size_t& rowsA
     }
     parse(line, engine);
   }
-  ::close(nothingMore);
+  ::close(fd);
   return out.text();
 }
 
@@ -350,12 +369,14 @@ std::string runCopied(const std::vector<std::string>& lines, DBEngine& engine) {
 
 }  // namespace
 
-// Rows run where they lie in a mapped file do what parse does with each: the
-// same output, tables and log. The rows of a load are there, and rows that
-// leave the usual spacing at each of its blanks (another separator in its
-// place, or one more), at either end, or in their values: each goes to
-// parse, and rows after it run where they lie again.
-TEST(RowLineTest, RowsRunWhereTheyLieDoWhatParseDoes) {
+// Rows run where they lie in a mapped file, or from the buffer of a reader
+// of unmapped input, do what parse does with each: the same output, tables
+// and log. The rows of a load are there, and rows that leave the usual
+// spacing at each of its blanks (another separator in its place, or one
+// more), at either end, or in their values: each goes to parse, and rows
+// after it run ahead again. Enough rows to fill the reader's buffer more
+// than once, so that lines cut by its end are read the other way.
+TEST(RowLineTest, RowsRunAheadDoWhatParseDoes) {
   const std::string row = "INSERT INTO t VALUES FROM ( 12 , \"" + std::string(20, 'n') + "\" ) ;";
   std::vector<std::string> lines = kTables;
   lines.insert(lines.end(), {
@@ -394,6 +415,7 @@ TEST(RowLineTest, RowsRunWhereTheyLieDoWhatParseDoes) {
   for (const std::string& line : offSpacing) {
     lines.insert(lines.end(), {line, row, row});
   }
+  lines.insert(lines.end(), 12000, row);
   lines.insert(
       lines.end(),
       {"CLOSE t ;", row, "CREATE TABLE t ( id INTEGER ) ;", "INSERT INTO t VALUES FROM ( 7 ) ;",
@@ -402,16 +424,20 @@ TEST(RowLineTest, RowsRunWhereTheyLieDoWhatParseDoes) {
   for (const std::string& line : lines) {
     script += line + "\n";
   }
-  DBEngine mapped;
   DBEngine copied;
-  size_t rowsAhead = 0;
-  EXPECT_EQ(runMapped(script, mapped, rowsAhead), runCopied(lines, copied));
-  EXPECT_GE(rowsAhead, offSpacing.size()) << "rows ran where they lie";
-  const std::vector<Relation> tables = mapped.getRelations();
+  const std::string expected = runCopied(lines, copied);
   const std::vector<Relation> others = copied.getRelations();
-  ASSERT_EQ(tables.size(), others.size());
-  for (size_t i = 0; i < tables.size(); ++i) {
-    EXPECT_EQ(shapeOf(tables[i]), shapeOf(others[i])) << tables[i].nameText();
+  for (const Ahead how : {Ahead::kMapped, Ahead::kBuffered}) {
+    SCOPED_TRACE(how == Ahead::kMapped ? "mapped" : "buffered");
+    DBEngine ahead;
+    size_t rowsAhead = 0;
+    EXPECT_EQ(runAhead(script, how, ahead, rowsAhead), expected);
+    EXPECT_GE(rowsAhead, offSpacing.size() + 12000) << "rows ran ahead";
+    const std::vector<Relation> tables = ahead.getRelations();
+    ASSERT_EQ(tables.size(), others.size());
+    for (size_t i = 0; i < tables.size(); ++i) {
+      EXPECT_EQ(shapeOf(tables[i]), shapeOf(others[i])) << tables[i].nameText();
+    }
+    EXPECT_EQ(logLines(ahead.commandLog()), lines);
   }
-  EXPECT_EQ(logLines(mapped.commandLog()), lines);
 }
