@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,11 @@ KeptText keptValue(std::string_view value, DBEngine& engine) {
   return token.data() == at && at[-1] == ' ';
 }
 
+// Whether Tokens gives only tokens one blank apart (SpacedTokenScanner), so
+// that each begins where the usual form puts it, with no need to look.
+template <typename Tokens>
+inline constexpr bool kGivesSpacedTokens = std::is_same_v<Tokens, SpacedTokenScanner>;
+
 // Where readValues stopped. With every value read: the token after the last
 // ("" past the last) and, where the sink notes the form, whether the values
 // are in the usual form and where it puts that token. Otherwise: the column
@@ -170,14 +176,15 @@ template <typename Tokens, typename Sink>
     }
     sink.add(token, integer ? token : unquote(token), !integer);
     if constexpr (Sink::kNotesForm) {
-      usual = usual && (i == 0 || beginsAt(token, next)) &&
+      usual = usual && (kGivesSpacedTokens<Tokens> || i == 0 || beginsAt(token, next)) &&
               (integer || (token.size() > 1 && token.back() == '"'));
       next = token.data() + token.size() + 1;
     }
     token = tokens.next();
     const bool comma = isWord(token, ",");
     if constexpr (Sink::kNotesForm) {
-      usual = usual && comma == (i + 1 < columns.size()) && (!comma || beginsAt(token, next));
+      usual = usual && comma == (i + 1 < columns.size()) &&
+              (kGivesSpacedTokens<Tokens> || !comma || beginsAt(token, next));
       next += comma ? 2 : 0;
     }
     if (comma) {
@@ -363,8 +370,10 @@ template <typename Tokens, typename Sink>
     return {};
   }
   if constexpr (Sink::kNotesForm) {
-    sink.row.usual = read.usual && !columns.empty() && beginsAt(read.token, read.next) &&
-                     beginsAt(end, read.next + 2) && end.data() + 1 == lineEndOf(tokens, lineEnd);
+    sink.row.usual = read.usual && !columns.empty() &&
+                     (kGivesSpacedTokens<Tokens> ||
+                      (beginsAt(read.token, read.next) && beginsAt(end, read.next + 2))) &&
+                     end.data() + 1 == lineEndOf(tokens, lineEnd);
   }
   return tables;
 }
