@@ -289,7 +289,7 @@ class RowOutput {
 
 // runBufferedRowLinesAhead for the one line at the front of buffered.
 [[gnu::always_inline]] inline size_t runBufferedRowLineAhead(std::string_view buffered,
-                                                             std::string_view shown,
+                                                             const RowOutput& output,
                                                              DBEngine& engine) {
   if (interruptRequested()) {
     return 0;
@@ -301,9 +301,9 @@ class RowOutput {
       return 0;
     }
     engine.storeRowCommand(ahead.tables.first()->nameText(), engine.runState().row.quoting);
-    writeText(std::cout, shown);
+    output.write();
     try {
-      runAsRow(ahead.tables, engine);
+      insertRowRead(ahead.tables, engine);
     } catch (const std::bad_alloc&) {
       reportOutOfMemory();
     }
@@ -317,11 +317,12 @@ class RowOutput {
 
 size_t runBufferedRowLinesAhead(std::string_view buffered, std::string_view shown,
                                 DBEngine& engine) {
-  if (hintsOn()) {
+  if (hintsOn() || buffered.empty()) {
     return 0;
   }
+  const RowOutput output(shown);
   size_t ran = 0;
-  while (const size_t bytes = runBufferedRowLineAhead(buffered.substr(ran), shown, engine)) {
+  while (const size_t bytes = runBufferedRowLineAhead(buffered.substr(ran), output, engine)) {
     ran += bytes;
   }
   return ran;
