@@ -59,6 +59,26 @@ void reportStoppedReplay(std::string_view path, size_t replayed, size_t left) {
   writeFailure(kOpenFailed, path, kReplayStopped, replayed, " of ", replayed + left, " lines");
 }
 
+// Runs the rows at the front of what lines has read and not handed out, as
+// the shell's loop runs them from standard input (runRowLinesAhead,
+// runBufferedRowLinesAhead), with no prompt.
+// RETURNS the lines run.
+size_t runRowsAhead(LineReader& lines, DBEngine& engine) {
+  // Each row run is one entry of the log: the lines need no count of their
+  // own.
+  const size_t loggedBefore = engine.commandLog().size();
+  const std::string_view lasting = lines.lastingUnread();
+  const std::string_view ahead = lasting.empty() ? lines.bufferedUnread() : lasting;
+  const size_t ran = lasting.empty() ? runBufferedRowLinesAhead(ahead, {}, engine)
+                                     : runRowLinesAhead(ahead, {}, engine);
+  if (lasting.empty()) {
+    lines.skipBuffered(ran);
+  } else {
+    lines.skipLasting(ran);
+  }
+  return engine.commandLog().size() - loggedBefore;
+}
+
 // Calls parse for each line that lines reads: a last line without an end of
 // line counts, a final end of line starts no new line. A line that cannot be
 // taken in for want of memory stops the replay, since what follows it may
@@ -71,8 +91,20 @@ void replayLines(std::string_view path, LineReader& lines, DBEngine& engine) {
   size_t replayed = 0;
   std::string_view line;
   LineReader::Result got;
-  while ((got = lines.readLine(line)) == LineReader::Result::kLine ||
-         got == LineReader::Result::kLost) {
+  for (;;) {
+    if (const size_t ran = runRowsAhead(lines, engine)) {
+      replayed += ran;
+      // As below: the row the stop came during or after is not counted.
+      if (interruptRequested()) {
+        reportStoppedReplay(path, replayed - 1, 1 + lines.countLinesLeft());
+        return;
+      }
+      continue;
+    }
+    got = lines.readLine(line);
+    if (got != LineReader::Result::kLine && got != LineReader::Result::kLost) {
+      break;
+    }
     run.replays.innermost().line = replayed + 1;
     const LineOutcome outcome =
         got == LineReader::Result::kLost ? LineOutcome::kNotLogged : parse(line, engine);

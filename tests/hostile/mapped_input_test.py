@@ -205,28 +205,44 @@ class Changed:
         return failures
 
 
-class ReadAsItComes:
-    """The shell runs SCRIPT from a regular file that it may not lease;
-    around(path) holds whatever keeps it from doing so while it runs."""
+# A load of more rows than the reader's buffer holds, some of them out of the
+# usual form, which rows read from the buffer and lines cut by its end meet.
+LOAD = (b"CREATE TABLE t ( id INTEGER , name VARCHAR(20) ) ;\n"
+        + b"".join(b'INSERT INTO t VALUES FROM ( %d , "name%d" ) ;\n' % (i, i)
+                   if i % 997 else b'INSERT INTO t VALUES FROM ( %d ,  "name%d" ) ;\r\n' % (i, i)
+                   for i in range(20000))
+        + b"SHOW t ;\nSAVE db ;\n")
 
-    def __init__(self, name, around, nobody=False):
+
+class ReadAsItComes:
+    """The shell runs script from a regular file that it may not lease, its
+    standard input or, when replayed, the file that OPEN_SCRIPT on a pipe
+    opens; around(path) holds whatever keeps it from leasing the file while
+    it runs."""
+
+    def __init__(self, name, around, nobody=False, script=SCRIPT, replayed=False):
         self.name, self.around, self.as_nobody = name, around, nobody
+        self.script, self.replayed = script, replayed
 
     def skip(self, binary):
         return why_not_as_nobody() if self.as_nobody else None
 
     def check(self, binary):
-        out, files = reference(binary, SCRIPT, False)
+        out, files = reference(binary, self.script, self.replayed)
         with tempfile.TemporaryDirectory(prefix="dbms-test-") as work:
             os.chmod(work, 0o777)
             path = os.path.join(work, "script.txt")
             with open(path, "wb") as f:
-                f.write(SCRIPT)
+                f.write(self.script)
             os.chmod(path, 0o644)
             prefix = as_nobody() if self.as_nobody else []
             with self.around(path), open(path, "rb") as script:
-                done = subprocess.run(prefix + [binary], cwd=work, stdin=script,
-                                      capture_output=True, timeout=120)
+                if self.replayed:
+                    done = subprocess.run(prefix + [binary], cwd=work, input=OPEN_SCRIPT,
+                                          capture_output=True, timeout=120)
+                else:
+                    done = subprocess.run(prefix + [binary], cwd=work, stdin=script,
+                                          capture_output=True, timeout=120)
             failures = check_end(done, 0)
             if done.stdout != out:
                 failures.append("standard output differs:\n" + difference(out, done.stdout))
@@ -277,6 +293,9 @@ def cases():
                 replayed=True, before_open=stop_and_continue),
         ReadAsItComes("input_open_for_writing_elsewhere", OpenForWriting),
         ReadAsItComes("input_of_another_user", Nothing, nobody=True),
+        ReadAsItComes("load_open_for_writing_elsewhere", OpenForWriting, script=LOAD),
+        ReadAsItComes("replayed_load_open_for_writing_elsewhere", OpenForWriting, script=LOAD,
+                      replayed=True),
     ]
     return {case.name: case for case in every}
 
