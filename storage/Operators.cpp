@@ -46,7 +46,9 @@ class RunsOf {
   // Row `row` of source, the one after the last passed, goes in or not.
   void pass(int32_t row, bool kept) {
     if (!kept) {
-      appendUpTo(row);
+      if (runStart < row) {
+        appendUpTo(row);
+      }
       runStart = row + 1;
     }
     passed = row + 1;
