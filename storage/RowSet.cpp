@@ -1,66 +1,9 @@
 #include "storage/RowSet.h"
 
-#include <bit>
 #include <cassert>
-#include <cstring>
 #include <new>
-#include <string_view>
 
 #include <sys/mman.h>
-
-#include "storage/SameText.h"
-
-namespace {
-
-// Values are mostly short, so the hash reads them 8 bytes at a time and mixes
-// with one multiply a step: far cheaper than a general byte hash per value.
-constexpr uint64_t kMultiplier = 0x9e3779b97f4a7c15ULL;
-
-uint64_t mixIn(uint64_t hash, uint64_t word) {
-  return std::rotl((hash ^ word) * kMultiplier, 29);
-}
-
-uint64_t mixInValue(uint64_t hash, std::string_view value) {
-  // The length first, so that values split at other places hash apart.
-  hash = mixIn(hash, value.size());
-  const char* text = value.data();
-  size_t left = value.size();
-  for (; left >= 8; text += 8, left -= 8) {
-    hash = mixIn(hash, load64(text));
-  }
-  return left == 0 ? hash : mixIn(hash, tailAt(text, left));
-}
-
-// Spreads every bit of hash over the low bits, which pick the slot, and the
-// high ones, which make the tag.
-uint64_t finish(uint64_t hash) {
-  hash ^= hash >> 33;
-  hash *= 0xff51afd7ed558ccdULL;
-  hash ^= hash >> 33;
-  hash *= 0xc4ceb9fe1a85ec53ULL;
-  return hash ^ (hash >> 33);
-}
-
-}  // namespace
-
-size_t rowHash(const Relation& table, int32_t row) {
-  uint64_t hash = 0;
-  for (const Attribute& column : table.columns()) {
-    hash = mixInValue(hash, column.cell(row));
-  }
-  return finish(hash);
-}
-
-bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j) {
-  const std::vector<Attribute>& left = a.columns();
-  const std::vector<Attribute>& right = b.columns();
-  for (size_t c = 0; c < left.size(); ++c) {
-    if (!sameText(left[c].cell(i), right[c].cell(j))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 RowSet::RowSet(const Relation& indexed, size_t rows, Fill fill)
     : table(indexed), capacityRows(rows) {
@@ -126,45 +69,6 @@ void RowSet::prefault(size_t bytes) {
   const uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
   const uintptr_t end = (start + bytes) & ~(kPage - 1);
   ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-}
-
-size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
-  const uint16_t tag = tagOf(hash);
-  size_t i = home(hash);
-  // Bounded by the table's size, so that even a full table, which the
-  // capacity rule rules out, ends the probe instead of spinning for good.
-  for (size_t probes = 0; probes < slotCount; ++probes) {
-    if (slots[i].empty() || (slots[i].tag == tag && rowsEqual(table, slots[i].row(), other, row))) {
-      return i;
-    }
-    i = i + 1 == slotCount ? 0 : i + 1;
-  }
-  return kNoSlot;
-}
-
-int32_t RowSet::find(const Relation& other, int32_t row, size_t hash) const {
-  const size_t i = findSlot(other, row, hash);
-  return i == kNoSlot || slots[i].empty() ? -1 : slots[i].row();
-}
-
-void RowSet::fill(size_t slot, int32_t row, size_t hash) {
-  assert(count < capacityRows && "a RowSet never grows: size it for every row it gets");
-  assert(5 * (count + 1) <= 4 * slotCount && "never more than four fifths of the slots in use");
-  slots[slot] = Slot{tagOf(hash), row + 1};
-  ++count;
-}
-
-bool RowSet::addIfAbsent(int32_t row, size_t hash) {
-  const size_t i = findSlot(table, row, hash);
-  if (i == kNoSlot) {
-    assert(false && "a RowSet never grows: size it for every row it gets");
-    return true;  // absent all the same: the row is not lost, only not indexed
-  }
-  if (!slots[i].empty()) {
-    return false;
-  }
-  fill(i, row, hash);
-  return true;
 }
 
 void RowSet::addEveryRow() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,15 +9,11 @@
 
 #include "storage/Interrupt.h"
 #include "storage/Relation.h"
+#include "storage/RowHash.h"
 
 // Operands of at most this many rows each are compared row by row by union
 // and difference: cheaper than building a RowSet, and the work stays bounded.
 inline constexpr int32_t kSmallOperandRows = 8;
-
-// A hash of the values of row `row` of table; equal rows hash alike.
-size_t rowHash(const Relation& table, int32_t row);
-// Whether row i of a equals row j of b, tables with the same number of columns.
-bool rowsEqual(const Relation& a, int32_t i, const Relation& b, int32_t j);
 
 // A set of distinct rows of one table, held as row positions in an open
 // addressing table of 6-byte slots sized once, for the rows it is expected
@@ -126,3 +123,42 @@ class RowSet {
   size_t count = 0;
   [[maybe_unused]] size_t capacityRows;  // read by the assertion only
 };
+
+inline size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
+  const uint16_t tag = tagOf(hash);
+  size_t i = home(hash);
+  // Bounded by the table's size, so that even a full table, which the
+  // capacity rule rules out, ends the probe instead of spinning for good.
+  for (size_t probes = 0; probes < slotCount; ++probes) {
+    if (slots[i].empty() || (slots[i].tag == tag && rowsEqual(table, slots[i].row(), other, row))) {
+      return i;
+    }
+    i = i + 1 == slotCount ? 0 : i + 1;
+  }
+  return kNoSlot;
+}
+
+inline int32_t RowSet::find(const Relation& other, int32_t row, size_t hash) const {
+  const size_t i = findSlot(other, row, hash);
+  return i == kNoSlot || slots[i].empty() ? -1 : slots[i].row();
+}
+
+inline void RowSet::fill(size_t slot, int32_t row, size_t hash) {
+  assert(count < capacityRows && "a RowSet never grows: size it for every row it gets");
+  assert(5 * (count + 1) <= 4 * slotCount && "never more than four fifths of the slots in use");
+  slots[slot] = Slot{tagOf(hash), row + 1};
+  ++count;
+}
+
+inline bool RowSet::addIfAbsent(int32_t row, size_t hash) {
+  const size_t i = findSlot(table, row, hash);
+  if (i == kNoSlot) {
+    assert(false && "a RowSet never grows: size it for every row it gets");
+    return true;  // absent all the same: the row is not lost, only not indexed
+  }
+  if (!slots[i].empty()) {
+    return false;
+  }
+  fill(i, row, hash);
+  return true;
+}

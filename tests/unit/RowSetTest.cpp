@@ -111,30 +111,4 @@ TEST(RowSetTest, VisitsEveryRowInOrderWithItsHash) {
   }
 }
 
-TEST(RowHashTest, EqualRowsHashAlikeAcrossTables) {
-  const Relation a = tableOf("A", kv, {{"x", "1"}, {"", ""}});
-  const Relation b = tableOf("B", {"p", "q"}, {{"", ""}, {"x", "1"}});
-  EXPECT_EQ(rowHash(a, 0), rowHash(b, 1));
-  EXPECT_EQ(rowHash(a, 1), rowHash(b, 0));
-  EXPECT_TRUE(rowsEqual(a, 0, b, 1));
-  EXPECT_FALSE(rowsEqual(a, 0, b, 0));
-}
-
-// Values are compared in fixed-size loads by length class: a difference in
-// any one byte, at every length around those classes, must show.
-TEST(RowHashTest, ValuesThatDifferInOneByteAreUnequalAtEveryLength) {
-  for (size_t length = 1; length <= 24; ++length) {
-    const std::string value(length, 'a');
-    const Relation same = tableOf("S", {"v"}, {{value}});
-    const Relation copy = tableOf("C", {"v"}, {{value}});
-    EXPECT_TRUE(rowsEqual(same, 0, copy, 0)) << "length " << length;
-    for (size_t at = 0; at < length; ++at) {
-      std::string other = value;
-      other[at] = 'b';
-      const Relation changed = tableOf("D", {"v"}, {{other}});
-      EXPECT_FALSE(rowsEqual(same, 0, changed, 0)) << "length " << length << ", byte " << at;
-    }
-  }
-}
-
 }  // namespace
