@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -357,26 +358,33 @@ std::string runAhead(const std::string& script, Ahead how, DBEngine& engine, siz
 }
 
 // The same lines each parsed from a copy, as from a pipe.
-std::string runCopied(const std::vector<std::string>& lines, DBEngine& engine) {
+std::string runCopied(const std::vector<std::string>& lines, DBEngine& engine,
+                      std::string_view prompt = kPrompt) {
   CoutCapture out;
   for (const std::string& line : lines) {
-    std::cout << kPrompt;
+    std::cout << prompt;
     parse(line, engine);
   }
-  std::cout << kPrompt;
+  std::cout << prompt;
   return out.text();
 }
 
-}  // namespace
+// Expects the tables of one engine to be those of the other.
+void expectSameTables(const DBEngine& engine, const DBEngine& other) {
+  const std::vector<Relation> tables = engine.getRelations();
+  const std::vector<Relation> others = other.getRelations();
+  ASSERT_EQ(tables.size(), others.size());
+  for (size_t i = 0; i < tables.size(); ++i) {
+    EXPECT_EQ(shapeOf(tables[i]), shapeOf(others[i])) << tables[i].nameText();
+  }
+}
 
-// Rows run where they lie in a mapped file, or from the buffer of a reader
-// of unmapped input, do what parse does with each: the same output, tables
-// and log. The rows of a load are there, and rows that leave the usual
-// spacing at each of its blanks (another separator in its place, or one
-// more), at either end, or in their values: each goes to parse, and rows
-// after it run ahead again. Enough rows to fill the reader's buffer more
-// than once, so that lines cut by its end are read the other way.
-TEST(RowLineTest, RowsRunAheadDoWhatParseDoes) {
+// The lines of a load with rows that leave the usual spacing at each blank of
+// a row (another separator in its place, or one more), at either end, or in
+// their values, each followed by two rows in it: the row after one that
+// opens otherwise opens anew, the next runs ahead. offSpacing receives how
+// many leave it.
+std::vector<std::string> rowsInAndOutOfSpacing(size_t& offSpacing) {
   const std::string row = "INSERT INTO t VALUES FROM ( 12 , \"" + std::string(20, 'n') + "\" ) ;";
   std::vector<std::string> lines = kTables;
   lines.insert(lines.end(), {
@@ -389,7 +397,7 @@ TEST(RowLineTest, RowsRunAheadDoWhatParseDoes) {
                                 "INSERT INTO twice VALUES FROM ( 6 , \"y\" ) ;",
                                 row,
                             });
-  std::vector<std::string> offSpacing = {
+  std::vector<std::string> off = {
       " " + row,
       row + " ",
       row + "\r",
@@ -407,37 +415,92 @@ TEST(RowLineTest, RowsRunAheadDoWhatParseDoes) {
   for (size_t at = 0; at < row.size(); ++at) {
     if (row[at] == ' ') {
       for (const char* separator : {"\t", "\r", "\v", "\f", "  ", " \t"}) {
-        offSpacing.push_back(row.substr(0, at) + separator + row.substr(at + 1));
+        off.push_back(row.substr(0, at) + separator + row.substr(at + 1));
       }
     }
   }
-  // The row after one that opens otherwise opens anew; the next runs ahead.
-  for (const std::string& line : offSpacing) {
+  for (const std::string& line : off) {
     lines.insert(lines.end(), {line, row, row});
   }
+  offSpacing = off.size();
   lines.insert(lines.end(), 12000, row);
   lines.insert(
       lines.end(),
       {"CLOSE t ;", row, "CREATE TABLE t ( id INTEGER ) ;", "INSERT INTO t VALUES FROM ( 7 ) ;",
        "INSERT INTO t VALUES FROM ( 8 ) ;", "INSERT INTO t VALUES FROM ( 10 ) ;", "SHOW t ;"});
+  return lines;
+}
+
+std::string scriptOf(const std::vector<std::string>& lines) {
   std::string script;
   for (const std::string& line : lines) {
     script += line + "\n";
   }
+  return script;
+}
+
+}  // namespace
+
+// Rows run where they lie in a mapped file, or from the buffer of a reader
+// of unmapped input, do what parse does with each: the same output, tables
+// and log. The rows of a load are there, and rows that leave the usual
+// spacing (rowsInAndOutOfSpacing): each goes to parse, and rows after it run
+// ahead again. Enough rows to fill the reader's buffer more than once, so
+// that lines cut by its end are read the other way.
+TEST(RowLineTest, RowsRunAheadDoWhatParseDoes) {
+  size_t offSpacing = 0;
+  const std::vector<std::string> lines = rowsInAndOutOfSpacing(offSpacing);
+  const std::string script = scriptOf(lines);
   DBEngine copied;
   const std::string expected = runCopied(lines, copied);
-  const std::vector<Relation> others = copied.getRelations();
   for (const Ahead how : {Ahead::kMapped, Ahead::kBuffered}) {
     SCOPED_TRACE(how == Ahead::kMapped ? "mapped" : "buffered");
     DBEngine ahead;
     size_t rowsAhead = 0;
     EXPECT_EQ(runAhead(script, how, ahead, rowsAhead), expected);
-    EXPECT_GE(rowsAhead, offSpacing.size() + 12000) << "rows ran ahead";
-    const std::vector<Relation> tables = ahead.getRelations();
-    ASSERT_EQ(tables.size(), others.size());
-    for (size_t i = 0; i < tables.size(); ++i) {
-      EXPECT_EQ(shapeOf(tables[i]), shapeOf(others[i])) << tables[i].nameText();
-    }
+    EXPECT_GE(rowsAhead, offSpacing + 12000) << "rows ran ahead";
+    expectSameTables(ahead, copied);
     EXPECT_EQ(logLines(ahead.commandLog()), lines);
+  }
+}
+
+// A file OPEN replays runs its rows ahead as standard input does, mapped or,
+// where another process has it open for writing, read as it comes: the
+// output, tables and log are those of its lines parsed one by one.
+TEST_F(RowLineSaveTest, ReplayedRowsRunAheadDoWhatParseDoes) {
+  size_t offSpacing = 0;
+  const std::vector<std::string> lines = rowsInAndOutOfSpacing(offSpacing);
+  {
+    std::ofstream file("rows.txt", std::ios::binary);
+    file << scriptOf(lines);
+  }
+  DBEngine copied;
+  const std::string expected = "\nPassing the following arguments to dbEngine: \nCommand: OPEN\n" +
+                               runCopied(lines, copied, "");
+  std::vector<std::string> logged = {"OPEN rows ;"};
+  logged.insert(logged.end(), lines.begin(), lines.end());
+  installSignalHandlers(false);  // the lease signal answered, as in the shell
+  for (const bool mapped : {true, false}) {
+    SCOPED_TRACE(mapped ? "mapped" : "read as it comes");
+    // A writer keeps the file from being mapped.
+    const int writer = mapped ? -1 : ::open("rows.txt", O_WRONLY);
+    DBEngine replayed;
+    std::string out;
+    {
+      CoutCapture capture;
+      ASSERT_EQ(parse("OPEN rows ;", replayed), LineOutcome::kRan);
+      out = capture.text();
+    }
+    if (writer >= 0) {
+      ::close(writer);
+    }
+    EXPECT_EQ(out, expected);
+    expectSameTables(replayed, copied);
+    EXPECT_EQ(logLines(replayed.commandLog()), logged);
+    // Mapped lines are logged where they lie; the others' rows as rows.
+    const std::span<const CommandLog::Run> runs = replayed.commandLog().runs();
+    EXPECT_EQ(std::any_of(runs.begin(), runs.end(),
+                          [](const CommandLog::Run& run) { return run.holdsRows(); }),
+              !mapped);
   }
 }
