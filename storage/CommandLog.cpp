@@ -20,18 +20,18 @@ TextArena& logBlocks() {
   return *blocks;
 }
 
-// The blocks that the values of the rows of every log lie in, apart, so that
-// the rows of a load form one run a block.
-TextArena& rowBlocks() {
-  static TextArena* const blocks = new TextArena;
-  return *blocks;
-}
-
 // How many shapes back a new run of rows looks for its own before adding it:
 // a script that fills a few tables by turns finds theirs.
 constexpr size_t kShapesSearched = 8;
 
 }  // namespace
+
+// The blocks that the values of the rows of every log lie in, apart, so that
+// the rows of a load form one run a block. Never destroyed, as logBlocks.
+TextArena& CommandLog::rowBlocks() {
+  static TextArena* const blocks = new TextArena;
+  return *blocks;
+}
 
 size_t CommandLog::Run::entryLengthAt(size_t at) const {
   if (oneEntry) {
@@ -97,26 +97,12 @@ uint32_t CommandLog::shapeOf(std::string_view name, std::string_view quoted) {
   return static_cast<uint32_t>(shapes.size() - 1);
 }
 
-void CommandLog::beginRow(size_t lineBytes) {
-  rowRoom = rowBlocks().room(lineBytes + 1);
-  rowNext = rowRoom;
-  rowRoomEnd = rowRoom + lineBytes + 1;
-}
-
-void CommandLog::appendRow(std::string_view name, std::string_view quoted) {
-  assert(!quoted.empty() && rowNext != nullptr && "a row has a value");
+void CommandLog::appendRowInNewRun(std::string_view name, std::string_view quoted) {
   makeRoomForRun();
-  // The usual case, a row like the one before, needs no look at the shapes.
-  const bool sameShape = !runList.empty() && runList.back().holdsRows() &&
-                         sameText(shapes[runList.back().shape].name, name) &&
-                         sameText(shapes[runList.back().shape].quoted, quoted);
-  const uint32_t shape = sameShape ? runList.back().shape : shapeOf(name, quoted);
-  const size_t bytes = static_cast<size_t>(rowNext - rowRoom);
-  rowBlocks().take(rowRoom, bytes);
-  if (!sameShape || runList.back().start + runList.back().bytes != rowRoom) {
-    runList.push_back(Run(rowRoom, 0, false, shape));
-  }
-  runList.back().bytes += bytes;
+  const uint32_t shape = shapeOf(name, quoted);
+  const auto bytes = static_cast<size_t>(rowNext - rowRoom);
+  rows->take(rowRoom, bytes);
+  runList.push_back(Run(rowRoom, bytes, false, shape));
   ++count;
   newestEntry = {};
   lastingRunEnd = nullptr;
@@ -125,7 +111,7 @@ void CommandLog::appendRow(std::string_view name, std::string_view quoted) {
 
 void CommandLog::keepRowValues() {
   assert(rowNext != nullptr);
-  rowBlocks().take(rowRoom, static_cast<size_t>(rowNext - rowRoom));
+  rows->take(rowRoom, static_cast<size_t>(rowNext - rowRoom));
   rowNext = nullptr;
 }
 

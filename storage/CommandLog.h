@@ -13,6 +13,7 @@
 #include "storage/KeptText.h"
 #include "storage/MappedFile.h"
 #include "storage/SameText.h"
+#include "storage/TextArena.h"
 
 // Every input line of a run, in arrival order, kept for good: an entry never
 // moves and is never freed while the process runs, so the tokens and values
@@ -135,6 +136,10 @@ class CommandLog {
   }
   // appendIfLasting for a line that appendToLastingRun does not take.
   std::optional<KeptText> appendLastingElsewhere(std::string_view line);
+  // appendRow for a row that does not continue the newest run.
+  void appendRowInNewRun(std::string_view name, std::string_view quoted);
+  // The blocks the values of the rows of every log lie in.
+  static TextArena& rowBlocks();
   // The index of the shape of name and quoted in shapes, added if new.
   uint32_t shapeOf(std::string_view name, std::string_view quoted);
   // Records the entry at `at`, of size bytes and followed by '\n'. When it
@@ -145,6 +150,7 @@ class CommandLog {
 
   std::vector<Run> runList;
   std::vector<RowShape> shapes;
+  TextArena* rows = &rowBlocks();
   // The room beginRow made, and where keepRowValue copies the next value.
   char* rowRoom = nullptr;
   char* rowNext = nullptr;
@@ -157,7 +163,35 @@ class CommandLog {
   const char* lastingRunEnd = nullptr;
 };
 
-// Inline: the values of every row line of a piped load come through here.
+// Inline, as the two below: every row line of a piped load comes through
+// here.
+inline void CommandLog::beginRow(size_t lineBytes) {
+  rowRoom = rows->room(lineBytes + 1);
+  rowNext = rowRoom;
+  rowRoomEnd = rowRoom + lineBytes + 1;
+}
+
+inline void CommandLog::appendRow(std::string_view name, std::string_view quoted) {
+  assert(!quoted.empty() && rowNext != nullptr && "a row has a value");
+  // The usual case: a row like the one before, right after it.
+  if (!runList.empty()) {
+    Run& newest = runList.back();
+    if (newest.holdsRows() && newest.start + newest.bytes == rowRoom &&
+        sameText(shapes[newest.shape].quoted, quoted) &&
+        sameText(shapes[newest.shape].name, name)) {
+      const auto bytes = static_cast<size_t>(rowNext - rowRoom);
+      rows->take(rowRoom, bytes);
+      newest.bytes += bytes;
+      ++count;
+      newestEntry = {};
+      lastingRunEnd = nullptr;
+      rowNext = nullptr;
+      return;
+    }
+  }
+  appendRowInNewRun(name, quoted);
+}
+
 inline KeptText CommandLog::keepRowValue(std::string_view value) {
   assert(rowNext != nullptr && static_cast<size_t>(rowRoomEnd - rowNext) > value.size());
   char* const at = rowNext;
