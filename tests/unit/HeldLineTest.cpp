@@ -2,6 +2,7 @@
 // yet: at a terminal, withdrawn there, it leaves the tables, the log and the
 // output exactly as they were; run, it ends the run as piped.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -38,7 +39,9 @@ constexpr TerminalSide kSide{noHint, record};
 // writing to a file read back by written().
 class ShellOutput {
  public:
-  ShellOutput() : path(::testing::TempDir() + "dbms-held-output") {
+  // A file of this process's own: ctest runs the tests of this file in
+  // processes side by side.
+  ShellOutput() : path(::testing::TempDir() + "dbms-held-output-" + std::to_string(::getpid())) {
     std::ofstream{path};
     fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
     buffer = std::make_unique<OutputBuffer>(fd);
