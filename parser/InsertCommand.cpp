@@ -323,8 +323,22 @@ struct KeptValues {
   void add(std::string_view, std::string_view value, bool) { values.push_back(*line.part(value)); }
 };
 
-// For a line that may not last: copies in the log, which logs them if the
-// line is in the usual form, their quoting and whether it is.
+// For a line that may not last: views of it, their quoting and whether the
+// line is in the usual form.
+struct ViewedValues {
+  static constexpr bool kNotesForm = true;
+  RunState::RowRead& row;
+
+  void look(std::string_view, const Attribute&) {}
+  void add(std::string_view, std::string_view value, bool quoted) {
+    row.values.push_back(value);
+    row.quoting.push_back(quoted ? '1' : '0');
+  }
+};
+
+// For a row read ahead from bytes that do not last: copies in the log, which
+// logs them if the line is in the usual form, their quoting and whether it
+// is. Copied as they are read, so that the line is read once.
 struct CopiedValues {
   static constexpr bool kNotesForm = true;
   RunState::RowRead& row;
@@ -431,11 +445,10 @@ DBEngine::NamedTables readRowLine(KeptText line, std::vector<KeptText>& values, 
 }
 
 DBEngine::NamedTables readRowLine(std::string_view line, RunState::RowRead& row, DBEngine& engine) {
-  row.kept.clear();
+  row.values.clear();
   row.quoting.clear();
   row.usual = false;
-  engine.beginRowCommand(line.size());
-  return readRowInto(line, CopiedValues{row, engine}, engine);
+  return readRowInto(line, ViewedValues{row}, engine);
 }
 
 RowAhead readRowAhead(std::string_view bytes, std::vector<std::string_view>& values,

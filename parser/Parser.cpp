@@ -101,8 +101,6 @@ static_assert(kCommands[kInsertCommand].keyword == kInsertKeyword);
 // a load repeats millions of times, read without a token list. A row line in
 // the usual form from memory that does not last is logged as its row
 // (storage/CommandLog.h); logged receives the entry of a line logged as text.
-// The values of a row line from such memory are copied once, as they are
-// read, where the log keeps them.
 // Throws std::bad_alloc when there is no memory to log the line.
 DBEngine::NamedTables logLine(std::string_view line, DBEngine& engine, KeptText& logged) {
   RunState::RowRead& row = engine.runState().row;
@@ -114,15 +112,17 @@ DBEngine::NamedTables logLine(std::string_view line, DBEngine& engine, KeptText&
   }
   const DBEngine::NamedTables tables = readRowLine(line, row, engine);
   if (tables.first() != nullptr && row.usual) {
-    engine.storeRowCommand(tables.first()->nameText(), row.quoting);
+    engine.storeRowCommand(tables.first()->nameText(), row.quoting, row.values, row.kept);
     return tables;
   }
   logged = engine.storeCommands(line);
   if (tables.first() != nullptr) {
-    // The values stay where they were copied, apart from the logged text: a
-    // row line in another form is rare, and to find its values in the text
-    // would cost more than their bytes.
-    engine.keepRowValues();
+    row.kept.reserve(row.values.size());
+    // The same values in the logged copy.
+    for (std::string_view value : row.values) {
+      row.kept.push_back(
+          *logged.part({logged.view().data() + (value.data() - line.data()), value.size()}));
+    }
   }
   return tables;
 }
@@ -313,33 +313,46 @@ class RowOutput {
   }
 }
 
+// Runs the lines at the front of bytes while runOne runs them. A line that
+// does not run ahead is read twice, here and by parse: where one after
+// another does not (a load whose lines end in CR LF, say), ever fewer are
+// tried, down to one in 64, so that such a load costs little more.
+template <typename RunOne>
+[[gnu::always_inline]] inline size_t runLinesAhead(std::string_view bytes, std::string_view shown,
+                                                   DBEngine& engine, RunOne runOne) {
+  constexpr unsigned kMostMisses = 6;
+  if (bytes.empty()) {
+    return 0;
+  }
+  RunState::AheadTries& tries = engine.runState().aheadTries;
+  if (tries.toPass > 0) {
+    --tries.toPass;
+    return 0;
+  }
+  // What parse does besides, for hints and for a line that may be withdrawn,
+  // is done at a terminal alone.
+  if (hintsOn()) {
+    return 0;
+  }
+  const RowOutput output(shown);
+  size_t ran = 0;
+  while (const size_t taken = runOne(bytes.substr(ran), output, engine)) {
+    ran += taken;
+  }
+  tries.misses = ran == 0 ? std::min(tries.misses + 1, kMostMisses) : 0;
+  tries.toPass = (size_t{1} << tries.misses) - 1;
+  return ran;
+}
+
 }  // namespace
 
 size_t runBufferedRowLinesAhead(std::string_view buffered, std::string_view shown,
                                 DBEngine& engine) {
-  if (hintsOn() || buffered.empty()) {
-    return 0;
-  }
-  const RowOutput output(shown);
-  size_t ran = 0;
-  while (const size_t bytes = runBufferedRowLineAhead(buffered.substr(ran), output, engine)) {
-    ran += bytes;
-  }
-  return ran;
+  return runLinesAhead(buffered, shown, engine, runBufferedRowLineAhead);
 }
 
 size_t runRowLinesAhead(std::string_view lasting, std::string_view shown, DBEngine& engine) {
-  // What parse does besides, for hints and for a line that may be withdrawn,
-  // is done at a terminal alone.
-  if (hintsOn() || lasting.empty()) {
-    return 0;
-  }
-  const RowOutput output(shown);
-  size_t ran = 0;
-  while (const size_t bytes = runRowLineAhead(lasting.substr(ran), output, engine)) {
-    ran += bytes;
-  }
-  return ran;
+  return runLinesAhead(lasting, shown, engine, runRowLineAhead);
 }
 
 TokenList par_line(TokenList tokens, DBEngine& engine) {

@@ -40,11 +40,9 @@ TokenList par_line(TokenList tokens, DBEngine& engine);
 // RETURNS the tables; none, with nothing printed, for any other line, which
 // par_line then runs or reports.
 DBEngine::NamedTables readRowLine(KeptText line, std::vector<KeptText>& values, DBEngine& engine);
-// readRowLine for a line that may not last: row receives the values copied
-// into the command log (CommandLog::keepRowValue), which keeps them only if
-// the row is logged as its row, their quoting and whether the line is in the
-// usual form (storage/RowLine.h), in which the log may keep it so.
-// FAILS with std::bad_alloc when there is no room for the copies.
+// readRowLine for a line that may not last: row receives the values as views
+// of line, their quoting and whether the line is in the usual form
+// (storage/RowLine.h), in which the log may keep it as its row.
 DBEngine::NamedTables readRowLine(std::string_view line, RunState::RowRead& row, DBEngine& engine);
 
 // A row line found at the front of bytes that go on past it.

@@ -109,10 +109,19 @@ void CommandLog::appendRowInNewRun(std::string_view name, std::string_view quote
   rowNext = nullptr;
 }
 
-void CommandLog::keepRowValues() {
-  assert(rowNext != nullptr);
-  rows->take(rowRoom, static_cast<size_t>(rowNext - rowRoom));
-  rowNext = nullptr;
+void CommandLog::appendRow(std::string_view name, std::string_view quoted,
+                           std::span<const std::string_view> values, std::vector<KeptText>& kept) {
+  size_t bytes = 0;
+  for (std::string_view value : values) {
+    bytes += value.size() + 1;
+  }
+  kept.reserve(values.size());
+  beginRow(bytes - 1);
+  kept.clear();
+  for (std::string_view value : values) {
+    kept.push_back(keepRowValue(value));
+  }
+  appendRow(name, quoted);
 }
 
 size_t CommandLog::newestEntryBytes() const {

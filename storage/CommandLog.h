@@ -86,10 +86,12 @@ class CommandLog {
   // REQUIRES the line in the usual form; a value a flag, at least one.
   // FAILS with std::bad_alloc when memory runs out; the log stays as it was.
   void appendRow(std::string_view name, std::string_view quoted);
-  // Keeps the values kept since beginRow for good outside any entry, for a
-  // row line logged as its text: what keepRowValue returned is kept text.
-  // REQUIRES beginRow first.
-  void keepRowValues();
+  // beginRow, keepRowValue of each of values, which kept receives, and
+  // appendRow: for a row whose values were read before the form was known.
+  // REQUIRES values not empty; FAILS as beginRow and appendRow, the log as it
+  // was.
+  void appendRow(std::string_view name, std::string_view quoted,
+                 std::span<const std::string_view> values, std::vector<KeptText>& kept);
   // Appends to out the row line that begins at offset at of a row run's
   // text. RETURNS the offset where the next row begins.
   size_t appendRowLineAt(const Run& run, size_t at, std::string& out) const;

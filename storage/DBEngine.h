@@ -2,6 +2,7 @@
 
 #include <list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -92,9 +93,12 @@ class DBEngine {
   void storeRowCommand(std::string_view name, std::string_view quoted) {
     commands.appendRow(name, quoted);
   }
-  // Keeps the values of a row line logged as its text where keepRowValue
-  // put them (CommandLog::keepRowValues).
-  void keepRowValues() { commands.keepRowValues(); }
+  // storeRowCommand for a row whose values are views of the line: kept
+  // receives their copies (CommandLog::appendRow).
+  void storeRowCommand(std::string_view name, std::string_view quoted,
+                       std::span<const std::string_view> values, std::vector<KeptText>& kept) {
+    commands.appendRow(name, quoted, values, kept);
+  }
   const CommandLog& commandLog() const { return commands; }
   // Takes back the log entries made since mark (CommandLog::withdrawTo).
   void withdrawCommandsTo(const CommandLog::Mark& mark) { commands.withdrawTo(mark); }

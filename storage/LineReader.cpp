@@ -34,10 +34,6 @@ LineReader::LineReader(int descriptor, std::ostream& flushed, std::string_view a
   }
 }
 
-bool LineReader::inBuffer(std::string_view bytes) const {
-  return buffer != nullptr && bytes.data() >= buffer && bytes.data() < buffer + capacity;
-}
-
 bool LineReader::fill() {
   if (ended) {
     return false;

@@ -105,7 +105,9 @@ class LineReader {
   // buffer first; they must lie in it and leave room. False at the end of
   // input and where the read failed (failure set).
   bool fill();
-  bool inBuffer(std::string_view bytes) const;
+  bool inBuffer(std::string_view bytes) const {
+    return buffer != nullptr && bytes.data() >= buffer && bytes.data() < buffer + capacity;
+  }
 
   int fd;
   std::ostream& output;

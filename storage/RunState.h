@@ -113,8 +113,7 @@ struct RunState {
   // A row line read straight from its text. Used by one line at a time: a
   // row runs no statement.
   struct RowRead {
-    // Its values as views of the bytes it lies in, for a line read where it
-    // lies for good, before it is logged.
+    // Its values as views of the bytes it lies in, before it is logged.
     std::vector<std::string_view> values;
     // Whether each value stands in double quotes (storage/RowLine.h).
     std::string quoting;
@@ -136,6 +135,14 @@ struct RunState {
     bool usual = false;
   };
   RowOpening rowOpening;
+  // Where the rows run ahead of the reading (parser/Parser.h,
+  // runRowLinesAhead) meet lines that go the other way one after another:
+  // how many in a row, and how many more tries are passed over.
+  struct AheadTries {
+    unsigned misses = 0;
+    size_t toPass = 0;
+  };
+  AheadTries aheadTries;
   ReplayStack replays;
   // The files an OPEN of this run read or a SAVE wrote: SAVE replaces them
   // without asking first.

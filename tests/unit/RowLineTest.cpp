@@ -236,7 +236,8 @@ TEST(RowLineTest, ReadsOnlyRowsThatGoIn) {
     ASSERT_EQ(viewed, read) << c.line;
     if (read) {
       EXPECT_EQ(texts(values), *c.values) << c.line;
-      EXPECT_EQ(texts(row.kept), *c.values) << c.line;
+      EXPECT_EQ(std::vector<std::string>(row.values.begin(), row.values.end()), *c.values)
+          << c.line;
       EXPECT_EQ(row.quoting.size(), c.values->size()) << c.line;
       EXPECT_EQ(row.usual, c.usual) << c.line;
     }
@@ -444,8 +445,8 @@ std::string scriptOf(const std::vector<std::string>& lines) {
 // Rows run where they lie in a mapped file, or from the buffer of a reader
 // of unmapped input, do what parse does with each: the same output, tables
 // and log. The rows of a load are there, and rows that leave the usual
-// spacing (rowsInAndOutOfSpacing): each goes to parse, and rows after it run
-// ahead again. Enough rows to fill the reader's buffer more than once, so
+// spacing (rowsInAndOutOfSpacing): each goes to parse, and rows soon after
+// it run ahead again. Enough rows to fill the reader's buffer more than once, so
 // that lines cut by its end are read the other way.
 TEST(RowLineTest, RowsRunAheadDoWhatParseDoes) {
   size_t offSpacing = 0;
@@ -458,7 +459,8 @@ TEST(RowLineTest, RowsRunAheadDoWhatParseDoes) {
     DBEngine ahead;
     size_t rowsAhead = 0;
     EXPECT_EQ(runAhead(script, how, ahead, rowsAhead), expected);
-    EXPECT_GE(rowsAhead, offSpacing + 12000) << "rows ran ahead";
+    // A line that does not run ahead makes the next try wait a line.
+    EXPECT_GE(rowsAhead, offSpacing / 2 + 12000) << "rows ran ahead";
     expectSameTables(ahead, copied);
     EXPECT_EQ(logLines(ahead.commandLog()), lines);
   }
