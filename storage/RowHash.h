@@ -9,8 +9,8 @@
 #include "storage/SameText.h"
 
 // The hash and the equality of rows that union and difference match by. Both
-// are inline: they run once or twice for every row of both operands, and a
-// call each would cost a tenth of the work.
+// are inline: they run once or twice for every row of both operands, and
+// the calls cost a twentieth of a union of 10M rows.
 
 namespace row_hash {
 
