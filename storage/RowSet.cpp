@@ -1,6 +1,5 @@
 #include "storage/RowSet.h"
 
-#include <cassert>
 #include <new>
 
 #include <sys/mman.h>

@@ -124,6 +124,7 @@ class RowSet {
   [[maybe_unused]] size_t capacityRows;  // read by the assertion only
 };
 
+// The probe runs once for every row of both operands: inline, like the hash.
 inline size_t RowSet::findSlot(const Relation& other, int32_t row, size_t hash) const {
   const uint16_t tag = tagOf(hash);
   size_t i = home(hash);
