@@ -337,17 +337,17 @@ struct ViewedValues {
 };
 
 // For a row read ahead from bytes that do not last: copies in the log, which
-// logs them if the line is in the usual form, their quoting and whether it
-// is. Copied as they are read, so that the line is read once.
+// logs them if the line is in the usual form, and whether it is. Copied as
+// they are read, so that the line is read once. Their quoting is not noted:
+// in the usual form it is the table's (DBEngine::storeRowCommand).
 struct CopiedValues {
   static constexpr bool kNotesForm = true;
   RunState::RowRead& row;
   DBEngine& engine;
 
   void look(std::string_view, const Attribute&) {}
-  void add(std::string_view, std::string_view value, bool quoted) {
+  void add(std::string_view, std::string_view value, bool) {
     row.kept.push_back(engine.keepRowValue(value));
-    row.quoting.push_back(quoted ? '1' : '0');
   }
 };
 
@@ -471,7 +471,6 @@ RowAhead readRowAhead(std::string_view bytes, std::vector<std::string_view>& val
 RowAhead readBufferedRowAhead(std::string_view bytes, DBEngine& engine) {
   RunState::RowRead& row = engine.runState().row;
   row.kept.clear();
-  row.quoting.clear();
   row.usual = false;
   const RunState::RowOpening& last = engine.runState().rowOpening;
   if (!last.usual || !beginsWithText(bytes, last.text)) {

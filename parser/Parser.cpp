@@ -300,7 +300,7 @@ class RowOutput {
     if (ahead.tables.first() == nullptr) {
       return 0;
     }
-    engine.storeRowCommand(ahead.tables.first()->nameText(), engine.runState().row.quoting);
+    engine.storeRowCommand(ahead.tables);
     output.write();
     try {
       insertRowRead(ahead.tables, engine);

@@ -63,7 +63,8 @@ RowAhead readRowAhead(std::string_view bytes, std::vector<std::string_view>& val
 // readRowAhead for bytes that do not last (read from a pipe), of a row line
 // in the usual form (storage/RowLine.h) no longer than kBufferedRowBytes: the
 // run's row (RunState::RowRead) receives the values copied into the command
-// log (CommandLog::keepRowValue) and their quoting.
+// log (CommandLog::keepRowValue), not their quoting, which in the usual form
+// is the table's.
 // FAILS with std::bad_alloc when there is no room for the copies.
 inline constexpr size_t kBufferedRowBytes = 4096;
 RowAhead readBufferedRowAhead(std::string_view bytes, DBEngine& engine);

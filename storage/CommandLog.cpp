@@ -85,7 +85,7 @@ KeptText CommandLog::append(std::string_view line) {
   return KeptText(newestEntry);
 }
 
-uint32_t CommandLog::shapeOf(std::string_view name, std::string_view quoted) {
+uint32_t CommandLog::rowShape(std::string_view name, std::string_view quoted) {
   const size_t searched = std::min(shapes.size(), kShapesSearched);
   for (size_t back = 1; back <= searched; ++back) {
     const RowShape& shape = shapes[shapes.size() - back];
@@ -99,7 +99,11 @@ uint32_t CommandLog::shapeOf(std::string_view name, std::string_view quoted) {
 
 void CommandLog::appendRowInNewRun(std::string_view name, std::string_view quoted) {
   makeRoomForRun();
-  const uint32_t shape = shapeOf(name, quoted);
+  appendRowInNewRun(rowShape(name, quoted));
+}
+
+void CommandLog::appendRowInNewRun(uint32_t shape) {
+  makeRoomForRun();
   const auto bytes = static_cast<size_t>(rowNext - rowRoom);
   rows->take(rowRoom, bytes);
   runList.push_back(Run(rowRoom, bytes, false, shape));

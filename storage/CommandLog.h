@@ -86,6 +86,15 @@ class CommandLog {
   // REQUIRES the line in the usual form; a value a flag, at least one.
   // FAILS with std::bad_alloc when memory runs out; the log stays as it was.
   void appendRow(std::string_view name, std::string_view quoted);
+  // The shape (table name and quoting) of rows for appendRowOfShape, added
+  // to the log's shapes if new; an index that stays valid for the log's
+  // life, as shapes are never dropped.
+  // FAILS with std::bad_alloc when memory runs out; the log stays as it was.
+  uint32_t rowShape(std::string_view name, std::string_view quoted);
+  // appendRow for a row of the shape rowShape gave, so that a load's rows,
+  // whose shape the caller knows, are logged without comparing it.
+  // REQUIRES as appendRow; FAILS as appendRow.
+  void appendRowOfShape(uint32_t shape);
   // beginRow, keepRowValue of each of values, which kept receives, and
   // appendRow: for a row whose values were read before the form was known.
   // REQUIRES values not empty; FAILS as beginRow and appendRow, the log as it
@@ -140,10 +149,12 @@ class CommandLog {
   std::optional<KeptText> appendLastingElsewhere(std::string_view line);
   // appendRow for a row that does not continue the newest run.
   void appendRowInNewRun(std::string_view name, std::string_view quoted);
+  void appendRowInNewRun(uint32_t shape);
+  // Logs the row kept since beginRow at the end of the newest run, which
+  // holds rows of its shape and ends where the row's values begin.
+  void extendNewestRowRun();
   // The blocks the values of the rows of every log lie in.
   static TextArena& rowBlocks();
-  // The index of the shape of name and quoted in shapes, added if new.
-  uint32_t shapeOf(std::string_view name, std::string_view quoted);
   // Records the entry at `at`, of size bytes and followed by '\n'. When it
   // needs a new run and there is no room for it, throws std::bad_alloc and
   // the log stays as it was.
@@ -181,17 +192,31 @@ inline void CommandLog::appendRow(std::string_view name, std::string_view quoted
     if (newest.holdsRows() && newest.start + newest.bytes == rowRoom &&
         sameText(shapes[newest.shape].quoted, quoted) &&
         sameText(shapes[newest.shape].name, name)) {
-      const auto bytes = static_cast<size_t>(rowNext - rowRoom);
-      rows->take(rowRoom, bytes);
-      newest.bytes += bytes;
-      ++count;
-      newestEntry = {};
-      lastingRunEnd = nullptr;
-      rowNext = nullptr;
+      extendNewestRowRun();
       return;
     }
   }
   appendRowInNewRun(name, quoted);
+}
+
+inline void CommandLog::appendRowOfShape(uint32_t shape) {
+  assert(shape < shapes.size() && rowNext != nullptr && rowNext != rowRoom && "a row has a value");
+  if (!runList.empty() && runList.back().shape == shape &&
+      runList.back().start + runList.back().bytes == rowRoom) {
+    extendNewestRowRun();
+    return;
+  }
+  appendRowInNewRun(shape);
+}
+
+inline void CommandLog::extendNewestRowRun() {
+  const auto bytes = static_cast<size_t>(rowNext - rowRoom);
+  rows->take(rowRoom, bytes);
+  runList.back().bytes += bytes;
+  ++count;
+  newestEntry = {};
+  lastingRunEnd = nullptr;
+  rowNext = nullptr;
 }
 
 inline KeptText CommandLog::keepRowValue(std::string_view value) {

@@ -31,6 +31,7 @@ void DBEngine::createTable(Relation table) {
     throw;
   }
   ++changes;
+  ++catalogChanges;
 }
 
 void DBEngine::insertValues(const std::string& name, const std::vector<std::string>& values) {
@@ -45,6 +46,7 @@ void DBEngine::deleteRelation(const std::string& name) {
   // The index's key views the entries' name: it goes first.
   const std::vector<Catalog::iterator> entries = std::move(found->second);
   ++changes;
+  ++catalogChanges;
   lastFound.entry = nullptr;
   tablesByName.erase(found);
   for (Catalog::iterator entry : entries) {
@@ -69,6 +71,14 @@ std::vector<std::string> DBEngine::tableNames() const {
     names.push_back(entry.name);
   }
   return names;
+}
+
+uint32_t DBEngine::rowShapeOf(const Relation& table) {
+  std::string quoted;
+  for (const Attribute& column : table.columns()) {
+    quoted += column.isIntegerType() ? '0' : '1';
+  }
+  return commands.rowShape(table.nameText(), quoted);
 }
 
 DBEngine::NamedTables DBEngine::findTablesByHash(std::string_view name) const {

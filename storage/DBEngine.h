@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <list>
 #include <optional>
 #include <span>
@@ -93,6 +94,18 @@ class DBEngine {
   void storeRowCommand(std::string_view name, std::string_view quoted) {
     commands.appendRow(name, quoted);
   }
+  // storeRowCommand for a row in the usual form for the first of tables,
+  // its name and quoting those of that table: a load's rows, logged without
+  // building or comparing their shape, which is looked up again only where
+  // the table or the catalog changed.
+  void storeRowCommand(NamedTables tables) {
+    const Relation* const table = tables.first();
+    assert(table != nullptr);
+    if (table != rowShapeFound.table || catalogChanges != rowShapeFound.catalogChanges) {
+      rowShapeFound = {table, catalogChanges, rowShapeOf(*table)};
+    }
+    commands.appendRowOfShape(rowShapeFound.shape);
+  }
   // storeRowCommand for a row whose values are views of the line: kept
   // receives their copies (CommandLog::appendRow).
   void storeRowCommand(std::string_view name, std::string_view quoted,
@@ -182,6 +195,18 @@ class DBEngine {
     }
   };
 
+  // The log's shape of the rows of table: its name, and a value quoted
+  // where the column is not INTEGER.
+  uint32_t rowShapeOf(const Relation& table);
+  // The shape storeRowCommand last logged a row of, and the table and the
+  // count of the catalog's changes it holds for: a table closed and made
+  // again may lie where the old one lay, with other columns.
+  struct RowShapeFound {
+    const Relation* table = nullptr;
+    size_t catalogChanges = 0;
+    uint32_t shape = 0;
+  };
+
   // findTables by the index, remembering what it finds.
   NamedTables findTablesByHash(std::string_view name) const;
 
@@ -192,4 +217,7 @@ class DBEngine {
   mutable LastFound lastFound;
   Relation missingTable{"TEMP"};
   size_t changes = 0;
+  // How many times the catalog has gained or lost a table.
+  size_t catalogChanges = 0;
+  RowShapeFound rowShapeFound;
 };

@@ -115,7 +115,8 @@ struct RunState {
   struct RowRead {
     // Its values as views of the bytes it lies in, before it is logged.
     std::vector<std::string_view> values;
-    // Whether each value stands in double quotes (storage/RowLine.h).
+    // Whether each value stands in double quotes (storage/RowLine.h); not
+    // noted for a row read ahead.
     std::string quoting;
     // Whether the line is in the usual form (storage/RowLine.h).
     bool usual = false;

@@ -362,6 +362,67 @@ TEST(DBEngineTest, StoreCommandsKeepsEveryLineInOrder) {
   EXPECT_EQ(log.newest(), lines.back());
 }
 
+// Logs a row of the table named `name` as a row read ahead is logged: its
+// values copied into the log, the row stored by the tables it goes in.
+void storeRowOf(DBEngine& engine, const std::string& name, const Names& values) {
+  size_t bytes = 0;
+  for (const std::string& value : values) {
+    bytes += value.size() + 1;
+  }
+  engine.beginRowCommand(bytes);
+  for (const std::string& value : values) {
+    engine.keepRowValue(value);
+  }
+  engine.storeRowCommand(engine.findTables(name));
+}
+
+// A row is logged in its table's name and quoting however the catalog changed
+// since the row before: a table closed and made again with other columns
+// (which may lie where the old one lay), tables filled by turns, a text
+// logged in between, a name that differs in one byte.
+TEST(DBEngineTest, RowsStoredByTheirTablesAreLoggedInTheirShapes) {
+  DBEngine engine;
+  const auto make = [&engine](const std::string& name, const Names& types) {
+    std::vector<Attribute> columns;
+    for (size_t i = 0; i < types.size(); ++i) {
+      columns.push_back(column(numbered("c", i), {}, types[i]));
+    }
+    engine.createTable(name, std::move(columns));
+  };
+  make("t", {"INTEGER", "VARCHAR"});
+  make("u", {"VARCHAR"});
+  make("v", {"INTEGER"});
+  storeRowOf(engine, "t", {"1", "one"});
+  storeRowOf(engine, "t", {"2", "two"});
+  storeRowOf(engine, "u", {"3"});
+  storeRowOf(engine, "t", {"4", "four"});
+  storeRowOf(engine, "v", {"5"});
+  engine.storeCommands("SHOW t ;");
+  storeRowOf(engine, "t", {"6", "six"});
+  engine.deleteRelation("t");
+  make("t", {"VARCHAR", "INTEGER"});
+  storeRowOf(engine, "t", {"seven", "7"});
+  engine.deleteRelation("t");
+  make("t", {"INTEGER", "VARCHAR"});
+  storeRowOf(engine, "t", {"8", "eight"});
+  engine.deleteRelation("u");
+  make("u", {"INTEGER"});
+  storeRowOf(engine, "u", {"9"});
+  const Names logged = {
+      "INSERT INTO t VALUES FROM ( 1 , \"one\" ) ;",
+      "INSERT INTO t VALUES FROM ( 2 , \"two\" ) ;",
+      "INSERT INTO u VALUES FROM ( \"3\" ) ;",
+      "INSERT INTO t VALUES FROM ( 4 , \"four\" ) ;",
+      "INSERT INTO v VALUES FROM ( 5 ) ;",
+      "SHOW t ;",
+      "INSERT INTO t VALUES FROM ( 6 , \"six\" ) ;",
+      "INSERT INTO t VALUES FROM ( \"seven\" , 7 ) ;",
+      "INSERT INTO t VALUES FROM ( 8 , \"eight\" ) ;",
+      "INSERT INTO u VALUES FROM ( 9 ) ;",
+  };
+  EXPECT_EQ(logLines(engine.commandLog()), logged);
+}
+
 // Runs each test in a fresh directory of its own, the working directory
 // while it lasts, so the files written by save() can be read back.
 class DBEngineSaveTest : public ::testing::Test {
