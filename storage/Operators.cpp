@@ -2,6 +2,7 @@
 // by hashing, so they take time linear in the rows of both operands.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <iostream>
 #include <limits>
@@ -34,44 +35,63 @@ bool isSmall(int32_t firstRows, int32_t secondRows) {
   return firstRows <= kSmallOperandRows && secondRows <= kSmallOperandRows;
 }
 
-// The columns of a result that takes the rows of source in order and leaves
-// some out. The rows between two left out go in as one run, which copies
-// its handles in blocks and shares whole chunks of source's columns where
-// they line up with the result's.
-class RunsOf {
+// Which rows of a table a result takes, one bit a row, so that the set that
+// decided it can be freed before the result's columns grow.
+class KeptRows {
  public:
-  RunsOf(const Relation& from, std::vector<Attribute> into)
-      : source(from), columns(std::move(into)) {}
+  explicit KeptRows(int32_t rows) : words((static_cast<size_t>(rows) + 63) / 64), total(rows) {}
 
-  // Row `row` of source, the one after the last passed, goes in or not.
-  void pass(int32_t row, bool kept) {
-    if (!kept) {
-      if (runStart < row) {
-        appendUpTo(row);
-      }
-      runStart = row + 1;
+  void keep(int32_t row) { words[word(row)] |= bit(row); }
+  void drop(int32_t row) { words[word(row)] &= ~bit(row); }
+
+  // Calls visit(begin, end) for each longest run of kept rows begin to
+  // end - 1, in order; a word of 64 rows at a time where they are alike.
+  template <typename Visit>
+  void forEachRun(Visit visit) const {
+    for (int32_t begin = next(0, true); begin < total;) {
+      const int32_t end = next(begin, false);
+      visit(begin, end);
+      begin = next(end, true);
     }
-    passed = row + 1;
-  }
-
-  // The columns, holding every row passed and kept.
-  std::vector<Attribute> take() && {
-    appendUpTo(passed);
-    return std::move(columns);
   }
 
  private:
-  void appendUpTo(int32_t end) {
-    for (size_t c = 0; c < columns.size(); ++c) {
-      columns[c].addCellRange(source.columns()[c], runStart, end);
+  static size_t word(int32_t row) { return static_cast<size_t>(row) >> 6; }
+  static uint64_t bit(int32_t row) { return uint64_t{1} << (row & 63); }
+  // The first row from `from` on that is kept (or not, as `kept` says);
+  // total when there is none. The bits past total are 0.
+  int32_t next(int32_t from, bool kept) const {
+    if (from >= total) {
+      return total;
     }
+    size_t at = word(from);
+    const uint64_t flip = kept ? 0 : ~uint64_t{0};
+    uint64_t bits = (words[at] ^ flip) & (~uint64_t{0} << (from & 63));
+    while (bits == 0) {
+      if (++at == words.size()) {
+        return total;
+      }
+      bits = words[at] ^ flip;
+    }
+    return std::min(total, static_cast<int32_t>(at * 64 + std::countr_zero(bits)));
   }
 
-  const Relation& source;
-  std::vector<Attribute> columns;
-  int32_t runStart = 0;
-  int32_t passed = 0;
+  std::vector<uint64_t> words;
+  int32_t total;
 };
+
+// A result of the columns into, followed by the rows of source that kept
+// keeps, in order. Each run of kept rows goes in whole, which copies its
+// handles in blocks and shares whole chunks of source's columns where they
+// line up with the result's.
+Relation withRunsOf(std::vector<Attribute> into, const Relation& source, const KeptRows& kept) {
+  kept.forEachRun([&](int32_t begin, int32_t end) {
+    for (size_t c = 0; c < into.size(); ++c) {
+      into[c].addCellRange(source.columns()[c], begin, end);
+    }
+  });
+  return Relation("TEMP", std::move(into));
+}
 
 }  // namespace
 
@@ -100,22 +120,22 @@ Relation DBEngine::setUnion(const Relation& first, const Relation& second) const
   // the set is sized for second alone: first's duplicates stay in any case.
   // A probe for a row the set lacks runs on to an empty slot, so the table
   // is kept roomy.
-  RowSet seen(second, static_cast<size_t>(secondRows), RowSet::Fill::kHalf);
-  std::vector<bool> kept(static_cast<size_t>(secondRows));
-  seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
-    kept[static_cast<size_t>(row)] = seen.addIfAbsent(row, hash);
-  });
-  seen.forEachRowHash(first, [&](int32_t row, size_t hash) {
-    const int32_t equal = seen.find(first, row, hash);
-    if (equal >= 0) {
-      kept[static_cast<size_t>(equal)] = false;
-    }
-  });
-  RunsOf added(second, first.columns());
-  for (int32_t row = 0; row < secondRows; ++row) {
-    added.pass(row, kept[static_cast<size_t>(row)]);
-  }
-  return Relation("TEMP", std::move(added).take());
+  KeptRows kept(secondRows);
+  {
+    RowSet seen(second, static_cast<size_t>(secondRows), RowSet::Fill::kHalf);
+    seen.forEachRowHash(second, [&](int32_t row, size_t hash) {
+      if (seen.addIfAbsent(row, hash)) {
+        kept.keep(row);
+      }
+    });
+    seen.forEachRowHash(first, [&](int32_t row, size_t hash) {
+      const int32_t equal = seen.find(first, row, hash);
+      if (equal >= 0) {
+        kept.drop(equal);
+      }
+    });
+  }  // the set goes before the result grows: less memory at the peak
+  return withRunsOf(first.columns(), second, kept);
 }
 
 Relation DBEngine::setDiff(const Relation& first, const Relation& second) const {
@@ -137,18 +157,22 @@ Relation DBEngine::setDiff(const Relation& first, const Relation& second) const 
   }
   // A probe for a row the set lacks runs on to an empty slot, and here many
   // rows are lacking: a roomy table keeps those runs short.
-  RowSet removed(second, static_cast<size_t>(secondRows), RowSet::Fill::kHalf);
-  removed.addEveryRow();
+  KeptRows kept(firstRows);
+  {
+    RowSet removed(second, static_cast<size_t>(secondRows), RowSet::Fill::kHalf);
+    removed.addEveryRow();
+    removed.forEachRowHash(first, [&](int32_t row, size_t hash) {
+      if (!removed.contains(first, row, hash)) {
+        kept.keep(row);
+      }
+    });
+  }  // the set goes before the result grows: less memory at the peak
   std::vector<Attribute> columns;
   columns.reserve(first.columns().size());
   for (const Attribute& column : first.columns()) {
     columns.push_back(column.emptyCopy());
   }
-  RunsOf kept(first, std::move(columns));
-  removed.forEachRowHash(first, [&](int32_t row, size_t hash) {
-    kept.pass(row, !removed.contains(first, row, hash));
-  });
-  return Relation("TEMP", std::move(kept).take());
+  return withRunsOf(std::move(columns), first, kept);
 }
 
 Relation DBEngine::crossProduct(const Relation& first, const Relation& second) const {

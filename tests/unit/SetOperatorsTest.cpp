@@ -393,6 +393,49 @@ TEST(SetOperatorsTest, ManyRows) {
   EXPECT_EQ(shapeOf(engine.setDiff(a, b)), (Shape{"TEMP", kv, diffRows}));
 }
 
+// The rows a result takes are found in runs, 64 rows at a time where they
+// are alike: runs that start, end or break at those edges, and at the end of
+// the table, keep every row and its order.
+TEST(SetOperatorsTest, RunsOfTakenRowsAtEveryEdge) {
+  struct Pattern {
+    const char* label;
+    bool (*inFirst)(int i, int n);
+  };
+  const std::vector<Pattern> patterns = {
+      {"none", [](int, int) { return false; }},
+      {"all", [](int, int) { return true; }},
+      {"every other", [](int i, int) { return i % 2 == 0; }},
+      {"every third", [](int i, int) { return i % 3 == 1; }},
+      {"the last of each 64", [](int i, int) { return i % 64 == 63; }},
+      {"the first of each 64", [](int i, int) { return i % 64 == 0; }},
+      {"a run across an edge", [](int i, int) { return i >= 60 && i < 70; }},
+      {"the first 64", [](int i, int) { return i < 64; }},
+      {"alternate blocks of 64", [](int i, int) { return (i / 64) % 2 == 0; }},
+      {"the last row", [](int i, int n) { return i == n - 1; }},
+      {"all but the last row", [](int i, int n) { return i != n - 1; }},
+  };
+  const DBEngine engine;
+  for (int n : {9, 63, 64, 65, 128, 130, 200}) {
+    for (const Pattern& pattern : patterns) {
+      SCOPED_TRACE(std::to_string(n) + " rows, in the first: " + pattern.label);
+      Rows first;
+      Rows second;
+      Rows notInFirst;
+      for (int i = 0; i < n; ++i) {
+        const Row row = {numbered("k", i), std::to_string(i)};
+        second.push_back(row);
+        (pattern.inFirst(i, n) ? first : notInFirst).push_back(row);
+      }
+      Rows unionRows = first;
+      unionRows.insert(unionRows.end(), notInFirst.begin(), notInFirst.end());
+      const Relation a = tableOf("A", kv, first);
+      const Relation b = tableOf("B", kv, second);
+      EXPECT_EQ(shapeOf(engine.setUnion(a, b)), (Shape{"TEMP", kv, unionRows}));
+      EXPECT_EQ(shapeOf(engine.setDiff(b, a)), (Shape{"TEMP", kv, notInFirst}));
+    }
+  }
+}
+
 // Operands longer than a chunk of value handles: the difference's
 // result shares whole chunks of its first operand where a kept stretch lines
 // up with them, the union copies runs of its second; the result and the
