@@ -165,7 +165,9 @@ template <typename Tokens, typename Sink>
                                                     bool usual, Sink& sink) {
   std::string_view token = first;
   const char* next = first.data();
-  for (size_t i = 0; i < columns.size(); ++i) {
+  // Read once: the sink's stores might change it, for all the compiler knows.
+  const size_t width = columns.size();
+  for (size_t i = 0; i < width; ++i) {
     if (token.empty()) {
       return {false, i, token, false, next};
     }
@@ -183,7 +185,7 @@ template <typename Tokens, typename Sink>
     token = tokens.next();
     const bool comma = isWord(token, ",");
     if constexpr (Sink::kNotesForm) {
-      usual = usual && comma == (i + 1 < columns.size()) &&
+      usual = usual && comma == (i + 1 < width) &&
               (kGivesSpacedTokens<Tokens> || !comma || beginsAt(token, next));
       next += comma ? 2 : 0;
     }
@@ -191,7 +193,7 @@ template <typename Tokens, typename Sink>
       token = tokens.next();
     }
   }
-  return {true, columns.size(), token, usual, next};
+  return {true, width, token, usual, next};
 }
 
 // A TokenCursor read as readValues reads a scanner: next() moves on to the

@@ -128,8 +128,8 @@ DBEngine::NamedTables logLine(std::string_view line, DBEngine& engine, KeptText&
 }
 
 // Inserts a row that logLine found to go in, its echo line written, as
-// par_line would.
-void insertRowRead(DBEngine::NamedTables tables, DBEngine& engine) {
+// par_line would. Inline: the rows run ahead come through here.
+[[gnu::always_inline]] inline void insertRowRead(DBEngine::NamedTables tables, DBEngine& engine) {
   const std::vector<KeptText>& values = engine.runState().row.kept;
   if (!interruptRequested()) {
     engine.insertKeptValues(tables, values);
