@@ -248,12 +248,12 @@ class RowOutput {
       writeText(std::cout, kEchoLines[kInsertCommand].view());
       return;
     }
-    writeText(std::cout, std::string_view(both.data(), size));
+    writeFront(std::cout, both, size);
   }
 
  private:
   std::string_view prompt;
-  std::array<char, 128> both;
+  std::array<char, 128> both{};
   size_t size = 0;
 };
 

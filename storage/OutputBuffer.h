@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <ostream>
@@ -39,6 +41,19 @@ class OutputBuffer : public std::streambuf {
     }
     std::memcpy(pptr(), text.data(), text.size());
     pbump(static_cast<int>(text.size()));
+    return true;
+  }
+  // appendIfRoom for the first size bytes of block, where the room left
+  // holds all of block: it is copied whole, in fixed-size moves in place of
+  // a call, and what lies past the text is written over by what comes next.
+  template <size_t N>
+  bool appendFrontIfRoom(const std::array<char, N>& block, size_t size) {
+    assert(size <= N);
+    if (N > static_cast<size_t>(epptr() - pptr())) {
+      return false;
+    }
+    std::memcpy(pptr(), block.data(), N);
+    pbump(static_cast<int>(size));
     return true;
   }
 
@@ -88,4 +103,16 @@ inline void writeText(std::ostream& out, std::string_view text) {
   if (out.rdbuf()->sputn(text.data(), size) != size) {
     out.setstate(std::ios::badbit);
   }
+}
+
+// writeText for the first size bytes of block (OutputBuffer::appendFrontIfRoom),
+// for a text written once a row.
+template <size_t N>
+inline void writeFront(std::ostream& out, const std::array<char, N>& block, size_t size) {
+  std::streambuf* const buffer = out.rdbuf();
+  if (buffer != nullptr && buffer == OutputBuffer::newest() &&
+      OutputBuffer::newest()->appendFrontIfRoom(block, size)) {
+    return;
+  }
+  writeText(out, std::string_view(block.data(), size));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -74,6 +75,34 @@ TEST(OutputBufferTest, TextsComeOutWholeAndInOrderAcrossTheBuffersEdge) {
   out.flush();
   EXPECT_TRUE(out.good());
   EXPECT_EQ(file.written(), expected);
+}
+
+// writeFront writes the front of its block alone, and what comes next
+// follows it, however much room the buffer has left: room for the whole
+// block or more, for the front alone, for less; to a stream of another kind
+// too.
+TEST(OutputBufferTest, TheFrontOfABlockComesOutAloneWhateverTheRoomLeft) {
+  constexpr std::array<char, 16> kBlock = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                           '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+  for (const size_t room :
+       {size_t{100}, size_t{17}, size_t{16}, size_t{15}, size_t{5}, size_t{4}}) {
+    SCOPED_TRACE(room);
+    OutputFile file;
+    OutputBuffer buffer(file.descriptor());
+    std::ostream out(&buffer);
+    const std::string filler(kBufferBytes - room, 'a');
+    writeText(out, filler);
+    writeFront(out, kBlock, 5);
+    writeText(out, "x");
+    writeFront(out, kBlock, 0);
+    writeFront(out, kBlock, 16);
+    out.flush();
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(file.written(), filler + "01234x0123456789abcdef");
+  }
+  std::ostringstream plain;
+  writeFront(plain, kBlock, 3);
+  EXPECT_EQ(plain.str(), "012");
 }
 
 // writeText puts text straight into the buffer made last; a stream over
