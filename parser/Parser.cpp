@@ -257,6 +257,19 @@ class RowOutput {
   size_t size = 0;
 };
 
+// The end of a row run ahead, once it is logged: its echo, then its row;
+// returns the bytes it took, its '\n' included.
+[[gnu::always_inline]] inline size_t echoAndInsert(const RowAhead& ahead, const RowOutput& output,
+                                                   DBEngine& engine) {
+  output.write();
+  try {
+    insertRowRead(ahead.tables, engine);
+  } catch (const std::bad_alloc&) {
+    reportOutOfMemory();
+  }
+  return ahead.lineBytes + 1;
+}
+
 // runRowLinesAhead for the one line at the front of lasting.
 [[gnu::always_inline]] inline size_t runRowLineAhead(std::string_view lasting,
                                                      const RowOutput& output, DBEngine& engine) {
@@ -278,13 +291,7 @@ class RowOutput {
   for (std::string_view value : row.values) {
     row.kept.push_back(*logged->part(value));
   }
-  output.write();
-  try {
-    insertRowRead(ahead.tables, engine);
-  } catch (const std::bad_alloc&) {
-    reportOutOfMemory();
-  }
-  return ahead.lineBytes + 1;
+  return echoAndInsert(ahead, output, engine);
 }
 
 // runBufferedRowLinesAhead for the one line at the front of buffered.
@@ -301,13 +308,7 @@ class RowOutput {
       return 0;
     }
     engine.storeRowCommand(ahead.tables);
-    output.write();
-    try {
-      insertRowRead(ahead.tables, engine);
-    } catch (const std::bad_alloc&) {
-      reportOutOfMemory();
-    }
-    return ahead.lineBytes + 1;
+    return echoAndInsert(ahead, output, engine);
   } catch (const std::bad_alloc&) {
     return 0;
   }
